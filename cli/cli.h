@@ -1,0 +1,30 @@
+// vorlisk-cli: lists the catalogue and prints the calls a run would make, without the window.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/system.h"
+
+namespace vorlisk {
+
+struct CliPlatform;
+
+// Runs the command line `args` (without the program name); writes UTF-8 to out and err.
+// Returns the process exit status.
+int RunCli(const std::vector<std::wstring>& args, std::ostream& out, std::ostream& err,
+           const CliPlatform* platform = nullptr);
+
+// What only the Windows build can do: read the real machine, run for real.
+struct CliPlatform {
+    // Read-only queries answered by this machine (plan --machine real).
+    std::function<std::unique_ptr<System>()> makeReadOnlyRealSystem;
+    // `apply`: returns the exit status; null where applying is not possible.
+    std::function<int(const std::vector<const Tweak*>& ticked, bool undo, bool restorePoint,
+                      std::ostream& out, std::ostream& err)> apply;
+};
+
+}  // namespace vorlisk

@@ -1,0 +1,33 @@
+// Entry point of vorlisk-cli: turns the arguments into text and hands them to RunCli.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+#include "engine/text.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+
+#include "cli/cli_windows.h"
+
+int wmain(int argc, wchar_t** argv) {
+    // LF line ends on every platform: the plan's bytes must not depend on the build.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    std::vector<std::wstring> args(argv + 1, argv + argc);
+    const vorlisk::CliPlatform platform = vorlisk::WindowsCliPlatform();
+    const int status = vorlisk::RunCli(args, std::cout, std::cerr, &platform);
+    std::cout.flush();
+    return status;
+}
+#else
+int main(int argc, char** argv) {
+    std::vector<std::wstring> args;
+    for (int i = 1; i < argc; ++i) args.push_back(vorlisk::FromUtf8(argv[i]));
+    const int status = vorlisk::RunCli(args, std::cout, std::cerr);
+    std::cout.flush();
+    return status;
+}
+#endif

@@ -1,0 +1,77 @@
+#include "engine/recording_system.h"
+
+#include "engine/file_mask.h"
+#include "engine/run.h"
+#include "engine/text.h"
+
+namespace vorlisk {
+
+std::wstring RecordedCall::Line() const {
+    std::wstring line = tweak + L"\t" + operation;
+    for (const std::wstring& arg : args) line += L"\t" + arg;
+    return line;
+}
+
+RecordingSystem::RecordingSystem(DescribedMachine machine) : machine_(std::move(machine)) {}
+
+bool RecordingSystem::Record(const wchar_t* operation, std::vector<std::wstring> args) {
+    const std::size_t index = calls_.size();
+    calls_.push_back({current_, operation, std::move(args)});
+    auto injected = injections_.find(index);
+    if (injected == injections_.end()) return true;
+    if (injected->second == Injection::Throw)
+        throw ActionError("injected error at call " + std::to_string(index));
+    return false;
+}
+
+bool RecordingSystem::SetDword(RegistryRoot root, const std::wstring& path, const std::wstring& name,
+                               std::int32_t value) {
+    return Record(L"SetDword", {RootName(root), path, name, std::to_wstring(value)});
+}
+
+bool RecordingSystem::SetString(RegistryRoot root, const std::wstring& path, const std::wstring& name,
+                                const std::wstring& text) {
+    return Record(L"SetString", {RootName(root), path, name, text});
+}
+
+bool RecordingSystem::DeleteValue(RegistryRoot root, const std::wstring& path, const std::wstring& name) {
+    return Record(L"DeleteValue", {RootName(root), path, name});
+}
+
+bool RecordingSystem::RunHidden(const std::wstring& commandLine, RunAs) {
+    return Record(L"RunHidden", {commandLine});
+}
+
+void RecordingSystem::Pause(std::uint32_t milliseconds) { Record(L"Pause", {std::to_wstring(milliseconds)}); }
+
+void RecordingSystem::KillProcessByName(const std::wstring& imageName) { Record(L"KillProcessByName", {imageName}); }
+
+bool RecordingSystem::AddHostsBlock() { return Record(L"AddHostsBlock", {}); }
+
+bool RecordingSystem::RemoveHostsBlock() { return Record(L"RemoveHostsBlock", {}); }
+
+bool RecordingSystem::KeyExists(const std::wstring& hkcuPath) {
+    Record(L"KeyExists", {L"HKCU", hkcuPath});
+    for (const std::wstring& key : machine_.existingHkcuKeys)
+        if (EqualsIgnoringAsciiCase(key, hkcuPath)) return true;
+    return false;
+}
+
+std::wstring RecordingSystem::FindRunningImagePath(const std::wstring& mask) {
+    Record(L"FindRunningImagePath", {mask});
+    for (const std::wstring& image : machine_.runningImages)
+        if (MatchesMask(image, mask)) return image;
+    return {};
+}
+
+bool RecordingSystem::Is64BitOs() {
+    Record(L"Is64BitOs", {});
+    return machine_.is64BitOs;
+}
+
+std::wstring RecordingSystem::GetWindowsDir() {
+    Record(L"GetWindowsDir", {});
+    return machine_.windowsDir;
+}
+
+}  // namespace vorlisk

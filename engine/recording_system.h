@@ -1,0 +1,66 @@
+// A System that changes nothing: it records every call in order and answers the queries from a
+// described machine. It drives `vorlisk-cli plan` and the engine's tests.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/system.h"
+
+namespace vorlisk {
+
+struct DescribedMachine {
+    bool is64BitOs = true;
+    std::wstring windowsDir = L"C:\\Windows";
+    std::vector<std::wstring> runningImages;     // matched as given, first match wins
+    std::vector<std::wstring> existingHkcuKeys;  // paths with their leading backslash
+};
+
+struct RecordedCall {
+    std::wstring tweak;       // the box whose step made the call
+    std::wstring operation;   // "SetDword", "KeyExists", ...
+    std::vector<std::wstring> args;
+
+    // The plan line: tweak, operation and arguments separated by one TAB.
+    std::wstring Line() const;
+};
+
+class RecordingSystem : public System {
+public:
+    enum class Injection { Fail, Throw };
+
+    explicit RecordingSystem(DescribedMachine machine = {});
+
+    void SetCurrentTweak(std::wstring control) { current_ = std::move(control); }
+    // Makes the call with this 0-based index report failure, or raise an ActionError.
+    void Inject(std::size_t callIndex, Injection injection) { injections_[callIndex] = injection; }
+    const std::vector<RecordedCall>& Calls() const { return calls_; }
+
+    bool SetDword(RegistryRoot root, const std::wstring& path, const std::wstring& name,
+                  std::int32_t value) override;
+    bool SetString(RegistryRoot root, const std::wstring& path, const std::wstring& name,
+                   const std::wstring& text) override;
+    bool DeleteValue(RegistryRoot root, const std::wstring& path, const std::wstring& name) override;
+    bool RunHidden(const std::wstring& commandLine, RunAs runAs) override;
+    void Pause(std::uint32_t milliseconds) override;
+    void KillProcessByName(const std::wstring& imageName) override;
+    bool AddHostsBlock() override;
+    bool RemoveHostsBlock() override;
+    bool KeyExists(const std::wstring& hkcuPath) override;
+    std::wstring FindRunningImagePath(const std::wstring& mask) override;
+    bool Is64BitOs() override;
+    std::wstring GetWindowsDir() override;
+
+private:
+    // Records the call; false when a failure was injected for it (throws for an injected error).
+    bool Record(const wchar_t* operation, std::vector<std::wstring> args);
+
+    DescribedMachine machine_;
+    std::wstring current_;
+    std::vector<RecordedCall> calls_;
+    std::map<std::size_t, Injection> injections_;
+};
+
+}  // namespace vorlisk

@@ -1,0 +1,46 @@
+// The walk of an apply or undo run over the catalogue.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/system.h"
+#include "engine/tweak.h"
+
+namespace vorlisk {
+
+// 0 means apply, any other value undo. Set by the Undo button, cleared when a run ends.
+extern std::int32_t UndoMode;
+
+// What became of one ticked tweak: the steps that did not take effect, described for people.
+struct TweakOutcome {
+    const Tweak* tweak = nullptr;
+    std::vector<std::wstring> failedSteps;
+};
+
+struct RunObserver {
+    std::function<bool(const Tweak&)> isTicked;           // read when the walk reaches the box
+    std::function<void(const Tweak&)> beforeTweak;        // optional
+    std::function<void(const TweakOutcome&)> afterTweak;  // optional
+};
+
+// Walks `tweaks` (box-number order) and runs every ticked one: its undo list when UndoMode is not 0
+// and it has one, else its apply list, then its tail. Returns one outcome per ticked tweak.
+// An ActionError outside any Guarded group stops the walk and propagates to the caller.
+std::vector<TweakOutcome> RunTweaks(const std::vector<const Tweak*>& tweaks, System& system,
+                                    const RunObserver& observer);
+
+// Runs one list; failures are appended to `failed`. Exposed for tests.
+void RunList(const ActionList& list, System& system, std::vector<std::wstring>& failed);
+
+// The text an action would hand to the system, with its query (if any) asked now.
+std::wstring BuildText(const Text& text, System& system);
+
+// One-line description of an action with its arguments, e.g. "SetDword HKLM \Software\X Name 1".
+std::wstring DescribeAction(const TweakAction& action, const std::wstring& builtText = {});
+
+const wchar_t* RootName(RegistryRoot root);
+
+}  // namespace vorlisk

@@ -1,0 +1,45 @@
+// The one seam between the engine and the operating system. The Windows build implements it
+// with the real calls (engine/windows/); RecordingSystem (recording_system.h) describes a machine.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "engine/tweak.h"
+
+namespace vorlisk {
+
+// An error that a step raises rather than reports, e.g. "Failed to set data for 'X'".
+// Inside a Guarded group it is dropped; elsewhere it ends the run.
+class ActionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Every action answers whether it took effect: false means the step failed in a way the user must
+// hear of (a key neither opened nor created, a command line that could not start, a hosts file that
+// could not be read or written). A missing value on delete or a command's own exit code is no failure.
+class System {
+public:
+    virtual ~System() = default;
+
+    virtual bool SetDword(RegistryRoot root, const std::wstring& path, const std::wstring& name,
+                          std::int32_t value) = 0;
+    virtual bool SetString(RegistryRoot root, const std::wstring& path, const std::wstring& name,
+                           const std::wstring& text) = 0;
+    virtual bool DeleteValue(RegistryRoot root, const std::wstring& path, const std::wstring& name) = 0;
+    virtual bool RunHidden(const std::wstring& commandLine, RunAs runAs) = 0;
+    virtual void Pause(std::uint32_t milliseconds) = 0;
+    virtual void KillProcessByName(const std::wstring& imageName) = 0;
+    virtual bool AddHostsBlock() = 0;
+    virtual bool RemoveHostsBlock() = 0;
+
+    // Queries: asked each time a step reaches them, never cached.
+    virtual bool KeyExists(const std::wstring& hkcuPath) = 0;
+    virtual std::wstring FindRunningImagePath(const std::wstring& mask) = 0;
+    virtual bool Is64BitOs() = 0;
+    virtual std::wstring GetWindowsDir() = 0;
+};
+
+}  // namespace vorlisk
