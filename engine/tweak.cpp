@@ -34,7 +34,7 @@ Condition KeyExists(std::wstring hkcuPath) { return {ConditionKind::KeyExists, s
 Condition ImageRunning(std::wstring mask) { return {ConditionKind::ImageRunning, std::move(mask)}; }
 
 TweakAction SetDword(RegistryRoot root, std::wstring path, std::wstring name, std::int32_t value) {
-    TweakAction a{ActionKind::SetDword};
+    TweakAction a = Make(ActionKind::SetDword);
     a.root = root;
     a.path = std::move(path);
     a.name = std::move(name);
@@ -43,7 +43,7 @@ TweakAction SetDword(RegistryRoot root, std::wstring path, std::wstring name, st
 }
 
 TweakAction SetString(RegistryRoot root, std::wstring path, std::wstring name, std::wstring text) {
-    TweakAction a{ActionKind::SetString};
+    TweakAction a = Make(ActionKind::SetString);
     a.root = root;
     a.path = std::move(path);
     a.name = std::move(name);
@@ -52,7 +52,7 @@ TweakAction SetString(RegistryRoot root, std::wstring path, std::wstring name, s
 }
 
 TweakAction DeleteValue(RegistryRoot root, std::wstring path, std::wstring name) {
-    TweakAction a{ActionKind::DeleteValue};
+    TweakAction a = Make(ActionKind::DeleteValue);
     a.root = root;
     a.path = std::move(path);
     a.name = std::move(name);
@@ -60,7 +60,7 @@ TweakAction DeleteValue(RegistryRoot root, std::wstring path, std::wstring name)
 }
 
 TweakAction RunHidden(Text commandLine) {
-    TweakAction a{ActionKind::RunHidden};
+    TweakAction a = Make(ActionKind::RunHidden);
     a.text = std::move(commandLine);
     return a;
 }
@@ -72,13 +72,13 @@ TweakAction RunHiddenAsDesktopUser(Text commandLine) {
 }
 
 TweakAction Pause(std::uint32_t milliseconds) {
-    TweakAction a{ActionKind::Pause};
+    TweakAction a = Make(ActionKind::Pause);
     a.milliseconds = milliseconds;
     return a;
 }
 
 TweakAction KillProcessByName(std::wstring imageName) {
-    TweakAction a{ActionKind::KillProcessByName};
+    TweakAction a = Make(ActionKind::KillProcessByName);
     a.text = Text(std::move(imageName));
     return a;
 }
@@ -87,7 +87,7 @@ TweakAction AddHostsBlock() { return Make(ActionKind::AddHostsBlock); }
 TweakAction RemoveHostsBlock() { return Make(ActionKind::RemoveHostsBlock); }
 
 TweakAction If(Condition condition, ActionList whenTrue, ActionList whenFalse) {
-    TweakAction a{ActionKind::If};
+    TweakAction a = Make(ActionKind::If);
     a.condition = std::move(condition);
     a.steps = std::move(whenTrue);
     a.otherwise = std::move(whenFalse);
@@ -95,7 +95,7 @@ TweakAction If(Condition condition, ActionList whenTrue, ActionList whenFalse) {
 }
 
 TweakAction Guarded(ActionList steps) {
-    TweakAction a{ActionKind::Guarded};
+    TweakAction a = Make(ActionKind::Guarded);
     a.steps = std::move(steps);
     return a;
 }
