@@ -11,9 +11,6 @@
 
 namespace vorlisk {
 
-// The x86 build differs only in a few captions (and its start-up refusal).
-enum class BuildVariant { X64, X86 };
-
 // A static text inside a tab's scroll box (the Built-in apps tab's warning).
 struct WarningLabel {
     std::wstring name;     // "Label1"

@@ -1,13 +1,13 @@
 // The x86 build must not run on a 64-bit system: it would write the 32-bit registry view.
 #pragma once
 
+#include "engine/tweak.h"
+
 namespace vorlisk {
 
 inline constexpr const wchar_t* kRun64BitVersionMessage = L"Please run the 64-bit version... Aborting";
 
-enum class BuildArch { X64, X86 };
-
 // True when this build must refuse to start on this system.
-constexpr bool MustRefuseStart(BuildArch build, bool is64BitOs) { return build == BuildArch::X86 && is64BitOs; }
+constexpr bool MustRefuseStart(BuildVariant build, bool is64BitOs) { return build == BuildVariant::X86 && is64BitOs; }
 
 }  // namespace vorlisk

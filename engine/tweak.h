@@ -93,6 +93,16 @@ TweakAction Guarded(ActionList steps);
 constexpr RegistryRoot HKLM = RegistryRoot::HKLM;
 constexpr RegistryRoot HKCU = RegistryRoot::HKCU;
 
+// The two builds of the same sources. The x86 build differs only in a few captions, its manifest
+// and its refusal to start on a 64-bit system.
+enum class BuildVariant { X64, X86 };
+
+#if defined(_WIN32) && !defined(_WIN64)
+inline constexpr BuildVariant kThisBuild = BuildVariant::X86;
+#else
+inline constexpr BuildVariant kThisBuild = BuildVariant::X64;
+#endif
+
 // The six pages of the main window, in page order.
 enum class TabPage { Tracking = 0, Privacy = 1, General = 2, Advanced = 3, BuiltInApps = 4, ExpertsOnly = 5 };
 
