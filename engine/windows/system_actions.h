@@ -1,0 +1,26 @@
+// The system services of the run and the menus that are not steps of a tweak. Windows builds only.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// winuser.h defines ExitWindows as a two-argument macro; ours is a function.
+#undef ExitWindows
+
+namespace vorlisk {
+
+// Turns on every privilege (numbers 0-255) that the process token holds, process-wide.
+void EnableAllPrivileges();
+
+bool Is64BitOs();
+std::wstring GetWindowsDir();  // e.g. C:\Windows, no trailing backslash; empty on failure
+std::wstring GetSystemDir();   // e.g. C:\Windows\system32; empty on failure
+
+// One BEGIN_SYSTEM_CHANGE request described as "Restore Point"; false when refused or unavailable.
+bool CreateRestorePoint();
+
+// ExitWindowsEx(flags, 0): 6 reboots, 12 powers off (both forced).
+bool ExitWindows(unsigned flags);
+
+}  // namespace vorlisk
