@@ -1,10 +1,256 @@
-// General tab (page 2): filled by the catalogue work that follows.
+// General tab (page 2): shell behaviour, updates, notifications, OneDrive and sleep.
 #include "catalogue/catalogue.h"
+
+#include "build_settings.h"
 
 namespace vorlisk {
 
+namespace {
+
+// Rows are 23 pixels apart; from row 7 on the boxes stand one pixel lower.
+BoxLayout Row(int row) {
+    const int top = row <= 6 ? 17 : 18;
+    return BoxLayout{row, top + 23 * (row - 1), 300, false};
+}
+
+const wchar_t* const kExplorerPolicies = LR"(\SOFTWARE\Microsoft\Windows\CurrentVersion\Policies\Explorer)";
+const wchar_t* const kDriverSearching = LR"(\SOFTWARE\Microsoft\Windows\CurrentVersion\DriverSearching)";
+const wchar_t* const kDeviceMetadata = LR"(\SOFTWARE\Microsoft\Windows\CurrentVersion\Device Metadata)";
+const wchar_t* const kDeliveryConfig = LR"(\SOFTWARE\Microsoft\Windows\CurrentVersion\DeliveryOptimization\Config)";
+const wchar_t* const kDelivery = LR"(\SOFTWARE\Microsoft\Windows\CurrentVersion\DeliveryOptimization)";
+const wchar_t* const kGwx = LR"(\SOFTWARE\Policies\Microsoft\Windows\GWX)";
+const wchar_t* const kOsUpgrade = LR"(\SOFTWARE\Microsoft\Windows\CurrentVersion\WindowsUpdate\OSUpgrade)";
+const wchar_t* const kWindowsUpdatePolicy = LR"(\SOFTWARE\Policies\Microsoft\Windows\WindowsUpdate)";
+const wchar_t* const kWindowsUpdateUx = LR"(\SOFTWARE\Microsoft\WindowsUpdate\UX\Settings)";
+const wchar_t* const kExplorerAdvanced = LR"(\Software\Microsoft\Windows\CurrentVersion\Explorer\Advanced)";
+const wchar_t* const kMaps = LR"(\SYSTEM\Maps)";
+const wchar_t* const kExplorer = LR"(\SOFTWARE\Microsoft\Windows\CurrentVersion\Explorer)";
+const wchar_t* const kPrefetch = LR"(\SYSTEM\CurrentControlSet\Control\Session Manager\Memory Management\PrefetchParameters)";
+const wchar_t* const kIeMain = LR"(\SOFTWARE\Microsoft\Internet Explorer\Main)";
+const wchar_t* const kPersonalization = LR"(\SOFTWARE\Policies\Microsoft\Windows\Personalization)";
+const wchar_t* const kEdgeSearchScopes = LR"(\Software\Classes\Local Settings\Software\Microsoft\Windows\CurrentVersion\AppContainer\Storage\microsoft.microsoftedge_8wekyb3d8bbwe\MicrosoftEdge\User\Default\SearchScopes)";
+const wchar_t* const kWindowsStore = LR"(\SOFTWARE\Policies\Microsoft\WindowsStore)";
+const wchar_t* const kPreviewBuilds = LR"(\Software\Policies\Microsoft\Windows\PreviewBuilds)";
+const wchar_t* const kOneDrivePolicy = LR"(\Software\Policies\Microsoft\Windows\OneDrive)";
+const wchar_t* const kUserProfile = LR"(\Control Panel\International\User Profile)";
+const wchar_t* const kSiufRules = LR"(\SOFTWARE\Microsoft\Siuf\Rules)";
+const wchar_t* const kUsb = LR"(\SOFTWARE\Microsoft\Shell\USB)";
+const wchar_t* const kContentDelivery = LR"(\SOFTWARE\Microsoft\Windows\CurrentVersion\ContentDeliveryManager)";
+const wchar_t* const kSoftLanding = LR"(\SOFTWARE\Microsoft\Windows\CurrentVersion\Explorer\SoftLanding)";
+const wchar_t* const kPushNotifications = LR"(\SOFTWARE\Microsoft\Windows\CurrentVersion\PushNotifications)";
+const wchar_t* const kNotifications = LR"(\SOFTWARE\Microsoft\Windows\CurrentVersion\Notifications\Settings)";
+const wchar_t* const kPowerSchemes = LR"(\System\CurrentControlSet\Control\Power\User\PowerSchemes)";
+const wchar_t* const kSleepTimeout = LR"(\System\CurrentControlSet\Control\Power\User\PowerSchemes\381b4222-f694-41f0-9685-ff5bb260df2e\238c9fa8-0aad-41ed-83f4-97be242c8f20\29f6c1db-86da-48c5-9fdb-f2b67b1f44da)";
+const wchar_t* const kHibernateTimeout = LR"(\System\CurrentControlSet\Control\Power\User\PowerSchemes\381b4222-f694-41f0-9685-ff5bb260df2e\238c9fa8-0aad-41ed-83f4-97be242c8f20\9d7815a6-7ee4-497e-8888-515a05f02364)";
+const wchar_t* const kBalancedScheme = L"381b4222-f694-41f0-9685-ff5bb260df2e";
+
+// Stops and disables the Xbox services; the undo only sets them back to manual start.
+ActionList XboxOff() {
+    return {Guarded({
+        RunHidden(L"cmd.exe /c sc stop XblAuthManager"),
+        RunHidden(L"cmd.exe /c sc stop XblGameSave"),
+        RunHidden(L"cmd.exe /c sc stop XboxNetApiSvc"),
+        RunHidden(L"cmd.exe /c sc config XblAuthManager start= disabled"),
+        RunHidden(L"cmd.exe /c sc config XblGameSave start= disabled"),
+        RunHidden(L"cmd.exe /c sc config XboxNetApiSvc start= disabled"),
+    })};
+}
+
+ActionList XboxManual() {
+    return {Guarded({
+        RunHidden(L"cmd.exe /c sc config XblAuthManager start= manual"),
+        RunHidden(L"cmd.exe /c sc config XblGameSave start= manual"),
+        RunHidden(L"cmd.exe /c sc config XboxNetApiSvc start= manual"),
+    })};
+}
+
+// The setup program lives in the 32-bit system folder of whichever system this is.
+TweakAction OneDriveSetup(const wchar_t* argument) {
+    return If(Is64BitOs(),
+              {RunHidden(std::wstring(LR"(cmd.exe /c %SystemRoot%\SysWOW64\OneDriveSetup.exe )") + argument)},
+              {RunHidden(std::wstring(LR"(cmd.exe /c %SystemRoot%\System32\OneDriveSetup.exe )") + argument)});
+}
+
+// Removes OneDrive with the shell stopped, so that nothing holds its folders open.
+ActionList OneDriveRemove() {
+    return {Guarded({
+        KillProcessByName(L"explorer.exe"),
+        Pause(500),
+        RunHidden(L"cmd.exe /c taskkill /f /im OneDrive.exe"),
+        Pause(1000),
+        OneDriveSetup(L"/uninstall"),
+        Pause(1000),
+        // The user's own OneDrive folder holds their files: remove it only when it is empty.
+        RunHidden(LR"(cmd.exe /c rd "%UserProfile%\OneDrive" /Q)"),
+        RunHidden(LR"(cmd.exe /c rd "%LocalAppData%\Microsoft\OneDrive" /Q /S)"),
+        RunHidden(LR"(cmd.exe /c rd "%ProgramData%\Microsoft OneDrive" /Q /S)"),
+        RunHidden(WithWindowsDriveRoot(LR"(cmd.exe /c rd ")", LR"(OneDriveTemp" /Q /S)")),
+        RunHidden(LR"(cmd.exe /c REG Delete "HKEY_CLASSES_ROOT\CLSID\{018D5C66-4533-4307-9B53-224DE2ED1FE6}" /f)"),
+        If(Is64BitOs(),
+           {RunHidden(LR"(cmd.exe /c REG Delete "HKEY_CLASSES_ROOT\Wow6432Node\CLSID\{018D5C66-4533-4307-9B53-224DE2ED1FE6}" /f)")}),
+        Pause(1000),
+        // The program runs elevated; the shell it restarts must not.
+        RunHiddenAsDesktopUser(L"cmd.exe /c explorer.exe"),
+    })};
+}
+
+CatalogueTab Build() {
+    CatalogueTab tab{TabPage::General, L"TabSheet2", L"常规调整", L"ScrollBox2", {}, std::nullopt};
+    auto& t = tab.tweaks;
+
+    // In focus order; Row() gives each box's display row.
+    t.push_back({.Control = L"CheckBox5", .Caption = L"删除文件时总是要求确认",
+                 .ApplyList = {SetDword(HKCU, kExplorerPolicies, L"ConfirmFileDelete", 1)},
+                 .UndoList = {DeleteValue(HKCU, kExplorerPolicies, L"ConfirmFileDelete")},
+                 .TailList = {Pause(100)}, .Layout = Row(1)});
+    t.push_back({.Control = L"CheckBox33", .Caption = L"禁用Microsoft Xbox服务",
+                 .ApplyList = XboxOff(), .UndoList = XboxManual(), .Layout = Row(8)});
+    t.push_back({.Control = L"CheckBox37", .Caption = L"推迟Windows升级",
+                 .ApplyList = {SetDword(HKLM, kWindowsUpdatePolicy, L"DeferUpgrade", 1),
+                               SetDword(HKLM, kWindowsUpdateUx, L"DeferUpgrade", 1)},
+                 .UndoList = {SetDword(HKLM, kWindowsUpdatePolicy, L"DeferUpgrade", 0),
+                              SetDword(HKLM, kWindowsUpdateUx, L"DeferUpgrade", 0)},
+                 .TailList = {Pause(25)}, .Layout = Row(6)});
+    t.push_back({.Control = L"CheckBox43", .Caption = L"从Windows更新禁用驱动程序更新",
+                 .ApplyList = {SetDword(HKLM, kDriverSearching, L"SearchOrderConfig", 0),
+                               SetDword(HKLM, kDeviceMetadata, L"PreventDeviceMetadataFromNetwork", 1)},
+                 .UndoList = {DeleteValue(HKLM, kDriverSearching, L"SearchOrderConfig"),
+                              DeleteValue(HKLM, kDeviceMetadata, L"PreventDeviceMetadataFromNetwork")},
+                 .TailList = {Pause(25)}, .Layout = Row(2)});
+    t.push_back({.Control = L"CheckBox44", .Caption = L"禁用Windows Update P2P分发",
+                 .ApplyList = {SetDword(HKLM, kDeliveryConfig, L"DODownloadMode", 0),
+                               SetDword(HKCU, kDelivery, L"SystemSettingsDownloadMode", 1)},
+                 .UndoList = {DeleteValue(HKLM, kDeliveryConfig, L"DODownloadMode"),
+                              DeleteValue(HKCU, kDelivery, L"SystemSettingsDownloadMode")},
+                 .TailList = {Pause(25)}, .Layout = Row(3)});
+    t.push_back({.Control = L"CheckBox45", .Caption = L"在Windows资源管理器中首先显示驱动器号",
+                 .ApplyList = {SetDword(HKLM, kExplorer, L"ShowDriveLettersFirst", 4)},
+                 .UndoList = {DeleteValue(HKLM, kExplorer, L"ShowDriveLettersFirst")},
+                 .TailList = {Pause(25)}, .Layout = Row(10)});
+    t.push_back({.Control = L"CheckBox46", .Caption = L"使文件资源管理器默认打开“This PC”",
+                 .ApplyList = {SetDword(HKCU, kExplorerAdvanced, L"LaunchTo", 1)},
+                 .UndoList = {DeleteValue(HKCU, kExplorerAdvanced, L"LaunchTo")},
+                 .TailList = {Pause(25)}, .Layout = Row(7)});
+    t.push_back({.Control = L"CheckBox47", .Caption = L"禁用Windows休眠模式",
+                 .ApplyList = {Guarded({RunHidden(L"cmd.exe /c powercfg /hibernate off")})},
+                 .UndoList = {Guarded({RunHidden(L"cmd.exe /c powercfg /hibernate on")})},
+                 .Layout = Row(11)});
+    t.push_back({.Control = L"CheckBox49", .Caption = L"禁用预取和Superfetch功能",
+                 .ApplyList = {SetDword(HKLM, kPrefetch, L"EnablePrefetcher", 0),
+                               SetDword(HKLM, kPrefetch, L"EnableSuperfetch", 0)},
+                 .UndoList = {SetDword(HKLM, kPrefetch, L"EnablePrefetcher", 1),
+                              SetDword(HKLM, kPrefetch, L"EnableSuperfetch", 1)},
+                 .TailList = {Pause(25)}, .Layout = Row(12)});
+    t.push_back({.Control = L"CheckBox60", .Caption = L"将Internet Explorer主页设置为Google（https）",
+                 .ApplyList = {SetString(HKCU, kIeMain, L"Start Page", build::kIeStartPageApply)},
+                 .UndoList = {SetString(HKCU, kIeMain, L"Start Page", build::kIeStartPageUndo)},
+                 .TailList = {Pause(25)}, .Layout = Row(13)});
+    t.push_back({.Control = L"CheckBox61", .Caption = L"始终显示通知区域中的所有图标",
+                 .ApplyList = {SetDword(HKCU, kExplorer, L"EnableAutoTray", 0)},
+                 .UndoList = {DeleteValue(HKCU, kExplorer, L"EnableAutoTray")},
+                 .TailList = {Pause(25)}, .Layout = Row(14)});
+    t.push_back({.Control = L"CheckBox62", .Caption = L"不自动更新地图",
+                 .ApplyList = {SetDword(HKLM, kMaps, L"AutoUpdateEnabled", 0)},
+                 .UndoList = {SetDword(HKLM, kMaps, L"AutoUpdateEnabled", 1)},
+                 .TailList = {Pause(25)}, .Layout = Row(9)});
+    t.push_back({.Control = L"CheckBox67", .Caption = L"禁用Microsoft Edge上的搜索建议",
+                 .ApplyList = {SetDword(HKCU, kEdgeSearchScopes, L"ShowSearchSuggestionsGlobal", 0)},
+                 .UndoList = {SetDword(HKCU, kEdgeSearchScopes, L"ShowSearchSuggestionsGlobal", 1)},
+                 .TailList = {Pause(25)}, .Layout = Row(16)});
+    t.push_back({.Control = L"CheckBox115", .Caption = L"禁用锁定屏幕上的摄像头",
+                 .ApplyList = {SetDword(HKLM, kPersonalization, L"NoLockScreenCamera", 1)},
+                 .UndoList = {DeleteValue(HKLM, kPersonalization, L"NoLockScreenCamera")},
+                 .TailList = {Pause(25)}, .Layout = Row(15)});
+    t.push_back({.Control = L"CheckBox58", .Caption = L"禁止Windows商店",
+                 .ApplyList = {SetDword(HKLM, kWindowsStore, L"RemoveWindowsStore", 1)},
+                 .UndoList = {DeleteValue(HKLM, kWindowsStore, L"RemoveWindowsStore")},
+                 .TailList = {Pause(25)}, .Layout = Row(17)});
+    t.push_back({.Control = L"CheckBox116", .Caption = LR"(禁用预发布功能\设置)",
+                 .ApplyList = {SetDword(HKLM, kPreviewBuilds, L"EnableConfigFlighting", 0),
+                               SetDword(HKLM, kPreviewBuilds, L"EnableExperimentation", 0)},
+                 .UndoList = {DeleteValue(HKLM, kPreviewBuilds, L"EnableConfigFlighting"),
+                              DeleteValue(HKLM, kPreviewBuilds, L"EnableExperimentation")},
+                 .TailList = {Pause(25)}, .Layout = Row(18)});
+    t.push_back({.Control = L"CheckBox117", .Caption = L"阻止用户访问内部生成控件",
+                 .ApplyList = {SetDword(HKLM, kPreviewBuilds, L"AllowBuildPreview", 0)},
+                 .UndoList = {DeleteValue(HKLM, kPreviewBuilds, L"AllowBuildPreview")},
+                 .TailList = {Pause(25)}, .Layout = Row(19)});
+    t.push_back({.Control = L"CheckBox118", .Caption = L"防止将OneDrive用于文件存储",
+                 .ApplyList = {SetDword(HKLM, kOneDrivePolicy, L"DisableFileSyncNGSC", 1)},
+                 .UndoList = {DeleteValue(HKLM, kOneDrivePolicy, L"DisableFileSyncNGSC")},
+                 .TailList = {Pause(25)}, .Layout = Row(20)});
+    t.push_back({.Control = L"CheckBox119", .Caption = L"禁用“获取Windows 10”（GWX）",
+                 .ApplyList = {SetDword(HKLM, kGwx, L"DisableGWX", 1)},
+                 .UndoList = {DeleteValue(HKLM, kGwx, L"DisableGWX")},
+                 .TailList = {Pause(25)}, .Layout = Row(4)});
+    t.push_back({.Control = L"CheckBox120", .Caption = L"禁用操作系统升级",
+                 .ApplyList = {SetDword(HKLM, kOsUpgrade, L"AllowOSUpgrade", 0),
+                               SetDword(HKLM, kOsUpgrade, L"ReservationsAllowed", 0),
+                               SetDword(HKLM, kWindowsUpdatePolicy, L"DisableOSUpgrade", 1)},
+                 .UndoList = {DeleteValue(HKLM, kOsUpgrade, L"AllowOSUpgrade"),
+                              DeleteValue(HKLM, kOsUpgrade, L"ReservationsAllowed"),
+                              DeleteValue(HKLM, kWindowsUpdatePolicy, L"DisableOSUpgrade")},
+                 .TailList = {Pause(25)}, .Layout = Row(5)});
+    // The undo reinstalls only: removed folders and class registrations stay removed.
+    t.push_back({.Control = L"CheckBox8", .Caption = L"完全卸载Microsoft OneDrive",
+                 .ApplyList = OneDriveRemove(), .UndoList = {OneDriveSetup(L"/install")},
+                 .Layout = Row(21)});
+    t.push_back({.Control = L"CheckBox32", .Caption = L"拒绝网站提供本地相关内容",
+                 .ApplyList = {SetDword(HKCU, kUserProfile, L"HttpAcceptLanguageOptOut", 1)},
+                 .UndoList = {SetDword(HKCU, kUserProfile, L"HttpAcceptLanguageOptOut", 0)},
+                 .TailList = {Pause(25)}, .Layout = Row(22)});
+    t.push_back({.Control = L"CheckBox31", .Caption = L"禁用Windows反馈请求",
+                 .ApplyList = {SetDword(HKCU, kSiufRules, L"NumberOfSIUFInPeriod", 0),
+                               SetDword(HKLM, kSiufRules, L"NumberOfSIUFInPeriod", 0)},
+                 .UndoList = {DeleteValue(HKCU, kSiufRules, L"NumberOfSIUFInPeriod"),
+                              DeleteValue(HKLM, kSiufRules, L"NumberOfSIUFInPeriod")},
+                 .TailList = {Pause(25)}, .Layout = Row(23)});
+    t.push_back({.Control = L"CheckBox70", .Caption = L"USB设备连接错误时通知我",
+                 .ApplyList = {SetDword(HKCU, kUsb, L"NotifyOnUsbErrors", 1)},
+                 .UndoList = {DeleteValue(HKCU, kUsb, L"NotifyOnUsbErrors")},
+                 .TailList = {Pause(25)}, .Layout = Row(24)});
+    t.push_back({.Control = L"CheckBox132", .Caption = L"不显示有关Windows的提示",
+                 .ApplyList = {SetDword(HKCU, kContentDelivery, L"SoftLandingEnabled", 0),
+                               SetDword(HKCU, kSoftLanding, L"Enabled", 0)},
+                 .UndoList = {SetDword(HKCU, kContentDelivery, L"SoftLandingEnabled", 1),
+                              SetDword(HKCU, kSoftLanding, L"Enabled", 1)},
+                 .Layout = Row(25)});
+    t.push_back({.Control = L"CheckBox133", .Caption = L"不显示应用程序通知",
+                 .ApplyList = {SetDword(HKCU, kPushNotifications, L"ToastEnabled", 0)},
+                 .UndoList = {SetDword(HKCU, kPushNotifications, L"ToastEnabled", 1)},
+                 .Layout = Row(26)});
+    t.push_back({.Control = L"CheckBox134", .Caption = L"不在锁定屏幕上显示通知",
+                 .ApplyList = {SetDword(HKCU, kNotifications, L"NOC_GLOBAL_SETTING_ALLOW_TOASTS_ABOVE_LOCK", 0)},
+                 .UndoList = {DeleteValue(HKCU, kNotifications, L"NOC_GLOBAL_SETTING_ALLOW_TOASTS_ABOVE_LOCK")},
+                 .Layout = Row(27)});
+    t.push_back({.Control = L"CheckBox135", .Caption = L"在锁定屏幕上不显示警报、提醒、VOIP呼叫",
+                 .ApplyList = {SetDword(HKCU, kNotifications, L"NOC_GLOBAL_SETTING_ALLOW_CRITICAL_TOASTS_ABOVE_LOCK", 0)},
+                 .UndoList = {DeleteValue(HKCU, kNotifications, L"NOC_GLOBAL_SETTING_ALLOW_CRITICAL_TOASTS_ABOVE_LOCK")},
+                 .Layout = Row(28)});
+    t.push_back({.Control = L"CheckBox136", .Caption = L"演示时隐藏通知",
+                 .ApplyList = {SetDword(HKCU, kNotifications, L"NOC_GLOBAL_SETTING_SUPRESS_TOASTS_WHILE_DUPLICATING", 1)},
+                 .UndoList = {DeleteValue(HKCU, kNotifications, L"NOC_GLOBAL_SETTING_SUPRESS_TOASTS_WHILE_DUPLICATING")},
+                 .Layout = Row(29)});
+    // The undo restores only the sleep time-out; hibernation stays at never.
+    t.push_back({.Control = L"CheckBox143", .Caption = L"不要让电脑休眠",
+                 .ApplyList = {SetDword(HKLM, kSleepTimeout, L"ACSettingIndex", 0),
+                               SetDword(HKLM, kHibernateTimeout, L"ACSettingIndex", 0),
+                               SetString(HKLM, kPowerSchemes, L"ActivePowerScheme", kBalancedScheme)},
+                 .UndoList = {SetDword(HKLM, kSleepTimeout, L"ACSettingIndex", 1800),
+                              SetString(HKLM, kPowerSchemes, L"ActivePowerScheme", kBalancedScheme)},
+                 .Layout = Row(30)});
+
+    for (Tweak& tweak : t) {
+        tweak.Tab = TabPage::General;
+        tweak.DefaultChecked = false;
+    }
+    return tab;
+}
+
+}  // namespace
+
 const CatalogueTab& GeneralTab() {
-    static const CatalogueTab tab{TabPage::General, L"TabSheet2", L"常规调整", L"ScrollBox2", {}, std::nullopt};
+    static const CatalogueTab tab = Build();
     return tab;
 }
 
