@@ -1,1 +1,183 @@
+// The walk of a run: order, modes, tails, guarded groups, conditions and reported failures,
+// exercised on small fixture tweaks through the recording seam.
 #include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/recording_system.h"
+#include "engine/run.h"
+#include "engine/text.h"
+
+namespace vorlisk {
+namespace {
+
+Tweak MakeTweak(const wchar_t* control, ActionList apply, ActionList undo, ActionList tail = {}) {
+    Tweak t;
+    t.Control = control;
+    t.ApplyList = std::move(apply);
+    t.UndoList = std::move(undo);
+    t.TailList = std::move(tail);
+    return t;
+}
+
+struct Walk {
+    std::vector<Tweak> tweaks;
+    std::set<std::wstring> ticked;
+    RecordingSystem system;
+
+    explicit Walk(std::vector<Tweak> t, DescribedMachine machine = {}) : tweaks(std::move(t)), system(machine) {
+        for (const Tweak& tweak : tweaks) ticked.insert(tweak.Control);
+    }
+
+    std::vector<TweakOutcome> Run(bool undo) {
+        std::vector<const Tweak*> order;
+        for (const Tweak& t : tweaks) order.push_back(&t);
+        RunObserver observer;
+        observer.isTicked = [&](const Tweak& t) { return ticked.count(t.Control) != 0; };
+        observer.beforeTweak = [&](const Tweak& t) { system.SetCurrentTweak(t.Control); };
+        UndoMode = undo ? -1 : 0;
+        auto outcomes = RunTweaks(order, system, observer);
+        UndoMode = 0;
+        return outcomes;
+    }
+
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> lines;
+        for (const RecordedCall& call : system.Calls()) lines.push_back(ToUtf8(call.Line()));
+        return lines;
+    }
+};
+
+using Lines = std::vector<std::string>;
+
+TEST(RunWalk, ChoosesTheListByModeAndRunsTheTailAfterIt) {
+    auto fixture = [] {
+        return std::vector<Tweak>{
+            MakeTweak(L"CheckBox1", {RunHidden(L"apply 1")}, {RunHidden(L"undo 1")}, {Pause(100)}),
+            MakeTweak(L"CheckBox2", {RunHidden(L"apply 2")}, {}),
+        };
+    };
+    std::vector<Tweak> tweaks = fixture();
+    tweaks[1].SameInBothModes = true;
+    Walk apply(tweaks);
+    apply.Run(false);
+    EXPECT_EQ(apply.Lines(), (Lines{"CheckBox1\tRunHidden\tapply 1", "CheckBox1\tPause\t100",
+                                    "CheckBox2\tRunHidden\tapply 2"}));
+    Walk undo(tweaks);
+    undo.Run(true);
+    EXPECT_EQ(undo.Lines(), (Lines{"CheckBox1\tRunHidden\tundo 1", "CheckBox1\tPause\t100",
+                                   "CheckBox2\tRunHidden\tapply 2"}));
+}
+
+TEST(RunWalk, UntickedTweakRunsNothingNotEvenItsTail) {
+    Walk walk({MakeTweak(L"CheckBox1", {RunHidden(L"a")}, {}, {Pause(25)}),
+               MakeTweak(L"CheckBox2", {RunHidden(L"b")}, {}, {Pause(25)})});
+    walk.ticked.erase(L"CheckBox1");
+    const auto outcomes = walk.Run(false);
+    EXPECT_EQ(walk.Lines(), (Lines{"CheckBox2\tRunHidden\tb", "CheckBox2\tPause\t25"}));
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].tweak->Control, L"CheckBox2");
+}
+
+TEST(RunWalk, ReadsEachTickedStateWhenItReachesTheBox) {
+    Walk walk({MakeTweak(L"CheckBox1", {RunHidden(L"a")}, {}), MakeTweak(L"CheckBox2", {RunHidden(L"b")}, {})});
+    walk.ticked = {L"CheckBox1"};
+    std::vector<const Tweak*> order{&walk.tweaks[0], &walk.tweaks[1]};
+    RunObserver observer;
+    // Ticking a later box while the run is under way changes what this run does.
+    observer.isTicked = [&](const Tweak& t) { return walk.ticked.count(t.Control) != 0; };
+    observer.afterTweak = [&](const TweakOutcome&) { walk.ticked.insert(L"CheckBox2"); };
+    observer.beforeTweak = [&](const Tweak& t) { walk.system.SetCurrentTweak(t.Control); };
+    RunTweaks(order, walk.system, observer);
+    EXPECT_EQ(walk.Lines(), (Lines{"CheckBox1\tRunHidden\ta", "CheckBox2\tRunHidden\tb"}));
+}
+
+TEST(RunWalk, GuardedGroupDropsAnErrorAndSkipsOnlyTheRestOfTheGroup) {
+    Walk walk({MakeTweak(L"CheckBox1",
+                         {Guarded({RunHidden(L"first"), RunHidden(L"second"), RunHidden(L"third")}),
+                          RunHidden(L"after group")},
+                         {}, {Pause(25)})});
+    walk.system.Inject(1, RecordingSystem::Injection::Throw);
+    const auto outcomes = walk.Run(false);
+    EXPECT_EQ(walk.Lines(), (Lines{"CheckBox1\tRunHidden\tfirst", "CheckBox1\tRunHidden\tsecond",
+                                   "CheckBox1\tRunHidden\tafter group", "CheckBox1\tPause\t25"}));
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_TRUE(outcomes[0].failedSteps.empty());
+}
+
+TEST(RunWalk, GuardedGroupGoesOnAfterAStepThatCouldNotStart) {
+    Walk walk({MakeTweak(L"CheckBox1", {Guarded({RunHidden(L"missing.exe"), RunHidden(L"second")})}, {})});
+    walk.system.Inject(0, RecordingSystem::Injection::Fail);
+    const auto outcomes = walk.Run(false);
+    EXPECT_EQ(walk.Lines(), (Lines{"CheckBox1\tRunHidden\tmissing.exe", "CheckBox1\tRunHidden\tsecond"}));
+    ASSERT_EQ(outcomes[0].failedSteps.size(), 1u);
+    EXPECT_EQ(outcomes[0].failedSteps[0], L"RunHidden missing.exe");
+}
+
+TEST(RunWalk, UnguardedErrorStopsTheWalkAndReachesTheCaller) {
+    Walk walk({MakeTweak(L"CheckBox1", {SetDword(HKLM, L"\\K", L"A", 1), SetDword(HKLM, L"\\K", L"B", 2)}, {},
+                         {Pause(25)}),
+               MakeTweak(L"CheckBox2", {RunHidden(L"later")}, {})});
+    walk.system.Inject(0, RecordingSystem::Injection::Throw);
+    EXPECT_THROW(walk.Run(false), ActionError);
+    EXPECT_EQ(walk.Lines(), (Lines{"CheckBox1\tSetDword\tHKLM\t\\K\tA\t1"}));
+}
+
+TEST(RunWalk, ReportsEveryStepThatDidNotTakeEffectPerTweak) {
+    Walk walk({MakeTweak(L"CheckBox1",
+                         {SetDword(HKLM, L"\\Denied", L"V", -1), DeleteValue(HKCU, L"\\K", L""),
+                          SetString(HKCU, L"\\K", L"", L"x")},
+                         {}),
+               MakeTweak(L"CheckBox2", {AddHostsBlock()}, {RemoveHostsBlock()}),
+               MakeTweak(L"CheckBox3", {KillProcessByName(L"explorer.exe")}, {})});
+    walk.system.Inject(0, RecordingSystem::Injection::Fail);
+    walk.system.Inject(3, RecordingSystem::Injection::Fail);
+    const auto outcomes = walk.Run(false);
+    ASSERT_EQ(outcomes.size(), 3u);
+    EXPECT_EQ(outcomes[0].failedSteps, (std::vector<std::wstring>{LR"(SetDword HKLM\Denied "V" = -1)"}));
+    EXPECT_EQ(outcomes[1].failedSteps, (std::vector<std::wstring>{L"AddHostsBlock"}));
+    EXPECT_TRUE(outcomes[2].failedSteps.empty());
+}
+
+TEST(RunWalk, AsksEveryConditionAndQueryAnewEachTimeItIsReached) {
+    const ActionList steps{
+        If(Is64BitOs(), {RunHidden(L"x64")}, {RunHidden(L"x86")}),
+        If(KeyExists(L"\\Software\\Present"), {RunHidden(L"present")}),
+        If(KeyExists(L"\\Software\\Absent"), {RunHidden(L"absent")}),
+        If(ImageRunning(L"*\\SearchUI.exe"),
+           {RunHidden(WithRunningImagePath(L"block \"", L"*\\SearchUI.exe", L"\"")), Pause(500)}),
+        RunHidden(WithWindowsDriveRoot(L"rd \"", L"OneDriveTemp\"")),
+        If(Is64BitOs(), {}),
+    };
+    DescribedMachine machine;
+    machine.is64BitOs = false;
+    machine.windowsDir = L"D:\\Windows";
+    machine.runningImages = {L"C:\\Windows\\explorer.exe", L"C:\\Apps\\searchui.EXE"};
+    machine.existingHkcuKeys = {L"\\SOFTWARE\\present"};
+    Walk walk({MakeTweak(L"CheckBox9", steps, {})}, machine);
+    walk.Run(false);
+    EXPECT_EQ(walk.Lines(), (Lines{
+                                "CheckBox9\tIs64BitOs",
+                                "CheckBox9\tRunHidden\tx86",
+                                "CheckBox9\tKeyExists\tHKCU\t\\Software\\Present",
+                                "CheckBox9\tRunHidden\tpresent",
+                                "CheckBox9\tKeyExists\tHKCU\t\\Software\\Absent",
+                                "CheckBox9\tFindRunningImagePath\t*\\SearchUI.exe",
+                                "CheckBox9\tFindRunningImagePath\t*\\SearchUI.exe",
+                                "CheckBox9\tRunHidden\tblock \"C:\\Apps\\searchui.EXE\"",
+                                "CheckBox9\tPause\t500",
+                                "CheckBox9\tGetWindowsDir",
+                                "CheckBox9\tRunHidden\trd \"D:\\OneDriveTemp\"",
+                                "CheckBox9\tIs64BitOs",
+                            }));
+}
+
+TEST(RunWalk, NoRunningImageMeansNoStepsAndNoPause) {
+    Walk walk({MakeTweak(L"CheckBox1",
+                         {If(ImageRunning(L"*\\SearchUI.exe"), {Guarded({RunHidden(L"rule")}), Pause(500)})}, {})});
+    walk.Run(false);
+    EXPECT_EQ(walk.Lines(), (Lines{"CheckBox1\tFindRunningImagePath\t*\\SearchUI.exe"}));
+}
+
+}  // namespace
+}  // namespace vorlisk
