@@ -1,8 +1,137 @@
 #include "cli/cli_windows.h"
 
+#include <windows.h>
+
+#include <stdexcept>
+
+#include "catalogue/catalogue.h"
+#include "engine/run.h"
+#include "engine/start_decision.h"
+#include "engine/text.h"
+#include "engine/windows/commands.h"
+#include "engine/windows/safe_start.h"
+#include "engine/windows/system_actions.h"
+#include "engine/windows/windows_system.h"
+
 namespace vorlisk {
 
-// The real system layer arrives with the Windows implementation of the seam.
-CliPlatform WindowsCliPlatform() { return CliPlatform{}; }
+namespace {
+
+// Answers the queries from this machine and refuses every action: a plan must change nothing.
+class ReadOnlySystem : public System {
+public:
+    explicit ReadOnlySystem(std::unique_ptr<System> real) : real_(std::move(real)) {}
+
+    bool SetDword(RegistryRoot, const std::wstring&, const std::wstring&, std::int32_t) override { Refuse(); }
+    bool SetString(RegistryRoot, const std::wstring&, const std::wstring&, const std::wstring&) override { Refuse(); }
+    bool DeleteValue(RegistryRoot, const std::wstring&, const std::wstring&) override { Refuse(); }
+    bool RunHidden(const std::wstring&, RunAs) override { Refuse(); }
+    void Pause(std::uint32_t) override { Refuse(); }
+    void KillProcessByName(const std::wstring&) override { Refuse(); }
+    bool AddHostsBlock() override { Refuse(); }
+    bool RemoveHostsBlock() override { Refuse(); }
+
+    bool KeyExists(const std::wstring& hkcuPath) override { return real_->KeyExists(hkcuPath); }
+    std::wstring FindRunningImagePath(const std::wstring& mask) override { return real_->FindRunningImagePath(mask); }
+    bool Is64BitOs() override { return real_->Is64BitOs(); }
+    std::wstring GetWindowsDir() override { return real_->GetWindowsDir(); }
+
+private:
+    [[noreturn]] static void Refuse() { throw std::logic_error("read-only system: an action was called"); }
+    std::unique_ptr<System> real_;
+};
+
+// Elevated, or (where the system has no elevation) a member of the Administrators group.
+bool RunsAsAdministrator() {
+    Handle token;
+    if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Receive())) {
+        TOKEN_ELEVATION elevation = {};
+        DWORD size = 0;
+        if (GetTokenInformation(token.Get(), TokenElevation, &elevation, sizeof elevation, &size))
+            return elevation.TokenIsElevated != 0;
+    }
+    SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+    PSID administrators = nullptr;
+    if (!AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
+                                  &administrators))
+        return false;
+    BOOL member = FALSE;
+    const bool ok = CheckTokenMembership(nullptr, administrators, &member) && member;
+    FreeSid(administrators);
+    return ok;
+}
+
+void Line(std::ostream& out, const std::wstring& text) {
+    out << ToUtf8(text) << '\n';
+    out.flush();
+}
+
+int Apply(const std::vector<const Tweak*>& ticked, bool undo, bool restorePoint, std::ostream& out,
+          std::ostream& err) {
+    SafeStart();
+    if (MustRefuseStart(kThisBuild, Is64BitSystem())) {
+        err << ToUtf8(kRun64BitVersionMessage) << '\n';
+        return 2;
+    }
+    if (!RunsAsAdministrator()) {
+        err << "vorlisk-cli: apply changes the system and must run as administrator (elevated)\n";
+        return 2;
+    }
+    if (ticked.empty()) {
+        err << "vorlisk-cli: No options selected.\n";
+        return 2;
+    }
+
+    if (restorePoint)
+        Line(out, CreateRestorePoint() ? L"restore point: created"
+                                       : L"restore point: not created (system restore off or unavailable)");
+
+    const std::unique_ptr<System> system = MakeWindowsSystem();
+    RunObserver observer;
+    observer.isTicked = [](const Tweak&) { return true; };
+    const Tweak* current = nullptr;
+    observer.beforeTweak = [&](const Tweak& tweak) { current = &tweak; };
+    observer.afterTweak = [&](const TweakOutcome& outcome) {
+        std::wstring line = outcome.tweak->Control + L"\t" + BoxCaption(*outcome.tweak, kThisBuild) + L"\t";
+        if (outcome.failedSteps.empty()) {
+            line += L"ok";
+        } else {
+            line += L"failed:";
+            for (std::size_t i = 0; i < outcome.failedSteps.size(); ++i)
+                line += (i ? L"; " : L" ") + outcome.failedSteps[i];
+        }
+        Line(out, line);
+    };
+
+    UndoMode = undo ? -1 : 0;
+    std::vector<TweakOutcome> outcomes;
+    try {
+        outcomes = RunTweaks(ticked, *system, observer);
+    } catch (const std::exception& e) {
+        // As in the window: an error outside a guarded group ends the run where it stands.
+        err << "vorlisk-cli: the run stopped at " << (current ? ToUtf8(current->Control) : std::string("the start"))
+            << ": " << e.what() << '\n';
+        return 1;
+    }
+    UndoMode = 0;
+
+    std::size_t failed = 0;
+    for (const TweakOutcome& outcome : outcomes)
+        if (!outcome.failedSteps.empty()) ++failed;
+    out << (undo ? "undone: " : "applied: ") << outcomes.size() << " tweak(s), " << failed
+        << " with steps that did not take effect\n"
+        << "A reboot may be needed for every change to take effect.\n";
+    out.flush();
+    return failed == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+CliPlatform WindowsCliPlatform() {
+    CliPlatform platform;
+    platform.makeReadOnlyRealSystem = [] { return std::make_unique<ReadOnlySystem>(MakeWindowsSystem()); };
+    platform.apply = Apply;
+    return platform;
+}
 
 }  // namespace vorlisk

@@ -13,7 +13,9 @@ namespace vorlisk {
 // Turns on every privilege (numbers 0-255) that the process token holds, process-wide.
 void EnableAllPrivileges();
 
-bool Is64BitOs();
+// True on an x64 or IA-64 system, whichever build asks. (Named apart from the catalogue's
+// Is64BitOs() condition in engine/tweak.h, which shares the namespace.)
+bool Is64BitSystem();
 std::wstring GetWindowsDir();  // e.g. C:\Windows, no trailing backslash; empty on failure
 std::wstring GetSystemDir();   // e.g. C:\Windows\system32; empty on failure
 

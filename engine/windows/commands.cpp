@@ -1,0 +1,106 @@
+#include "engine/windows/commands.h"
+
+#include <vector>
+
+#include "engine/text.h"
+#include "engine/windows/message_pump.h"
+#include "engine/windows/system_actions.h"
+
+namespace vorlisk {
+
+namespace {
+
+constexpr DWORD kCreationFlags = CREATE_NEW_CONSOLE | NORMAL_PRIORITY_CLASS;  // 0x30
+constexpr DWORD kWaitSlice = 50;
+
+STARTUPINFOW HiddenWindow() {
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_HIDE;
+    return startup;
+}
+
+// The unelevated token linked to ours, as a primary token; empty when there is none (UAC off,
+// a standard user, Wine) or the system will not hand it out in a usable form.
+Handle DesktopUserToken() {
+    Handle own;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, own.Receive())) return {};
+    TOKEN_ELEVATION_TYPE type = TokenElevationTypeDefault;
+    DWORD size = 0;
+    // Only an elevated token links to the limited one; a limited token links to the full one.
+    if (!GetTokenInformation(own.Get(), TokenElevationType, &type, sizeof type, &size) ||
+        type != TokenElevationTypeFull)
+        return {};
+    TOKEN_LINKED_TOKEN linked = {};
+    if (!GetTokenInformation(own.Get(), TokenLinkedToken, &linked, sizeof linked, &size)) return {};
+    Handle limited(linked.LinkedToken);
+    Handle primary;
+    if (!DuplicateTokenEx(limited.Get(), TOKEN_ALL_ACCESS, nullptr, SecurityImpersonation, TokenPrimary,
+                          primary.Receive()))
+        return {};
+    return Handle(primary.Release());
+}
+
+bool Start(const std::wstring& application, std::vector<wchar_t>& line, RunAs runAs, PROCESS_INFORMATION& started) {
+    STARTUPINFOW startup = HiddenWindow();
+    const wchar_t* app = application.empty() ? nullptr : application.c_str();
+    if (runAs == RunAs::DesktopUser) {
+        if (Handle token = DesktopUserToken()) {
+            if (CreateProcessAsUserW(token.Get(), app, line.data(), nullptr, nullptr, TRUE, kCreationFlags, nullptr,
+                                     nullptr, &startup, &started))
+                return true;
+            if (CreateProcessWithTokenW(token.Get(), 0, app, line.data(), kCreationFlags, nullptr, nullptr, &startup,
+                                        &started))
+                return true;
+        }
+        // No linked token (or it cannot be used): start it as before, as the program.
+    }
+    return CreateProcessW(app, line.data(), nullptr, nullptr, TRUE, kCreationFlags, nullptr, nullptr, &startup,
+                          &started) != FALSE;
+}
+
+bool StartsWithInterpreter(const std::wstring& line) {
+    static const std::wstring kCmd = L"cmd.exe";
+    if (line.size() < kCmd.size() || !EqualsIgnoringAsciiCase(line.substr(0, kCmd.size()), kCmd)) return false;
+    return line.size() == kCmd.size() || line[kCmd.size()] <= L' ';
+}
+
+}  // namespace
+
+std::wstring InterpreterPathFor(const std::wstring& commandLine) {
+    if (!StartsWithInterpreter(commandLine)) return {};
+    const std::wstring systemDir = GetSystemDir();
+    return systemDir.empty() ? std::wstring() : systemDir + L"\\cmd.exe";
+}
+
+bool RunHiddenCommand(const std::wstring& commandLine, RunAs runAs) {
+    const std::wstring trimmed = TrimControlAndBlank(commandLine);
+    if (trimmed.empty()) return true;  // nothing to start is no failure
+    // CreateProcessW may write into the command line: give it a private, writable copy.
+    std::vector<wchar_t> line(trimmed.begin(), trimmed.end());
+    line.push_back(L'\0');
+    // The interpreter by full path, so that no cmd.exe beside the program is picked up; the
+    // command line itself stays as given.
+    const std::wstring application = InterpreterPathFor(trimmed);
+
+    PROCESS_INFORMATION started = {};
+    if (!Start(application, line, runAs, started)) return false;
+    Handle process(started.hProcess);
+    Handle thread(started.hThread);
+    // Only a timeout means "still running"; a failed wait must not keep us here for ever.
+    while (WaitForSingleObject(process.Get(), kWaitSlice) == WAIT_TIMEOUT) PumpMessages();
+    return true;
+}
+
+void PauseMilliseconds(std::uint32_t milliseconds) {
+    const DWORD start = GetTickCount();
+    DWORD now = 0;
+    do {
+        now = GetTickCount();
+        PumpMessages();
+        SleepEx(1, FALSE);
+    } while (static_cast<DWORD>(now - start) < milliseconds);  // unsigned: the wrap-around does no harm
+}
+
+}  // namespace vorlisk

@@ -1,0 +1,48 @@
+// Hidden console commands and pauses that keep the window alive. Windows builds only.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "engine/tweak.h"
+
+namespace vorlisk {
+
+// A kernel handle closed when it goes out of scope.
+class Handle {
+public:
+    Handle() = default;
+    explicit Handle(HANDLE handle) : handle_(handle) {}
+    ~Handle() { Reset(); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    Handle(Handle&& other) noexcept : handle_(other.Release()) {}
+
+    HANDLE Get() const { return handle_; }
+    HANDLE* Receive() { Reset(); return &handle_; }
+    HANDLE Release() { HANDLE h = handle_; handle_ = nullptr; return h; }
+    explicit operator bool() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
+    void Reset() {
+        if (*this) CloseHandle(handle_);
+        handle_ = nullptr;
+    }
+
+private:
+    HANDLE handle_ = nullptr;
+};
+
+// Starts `commandLine` (trimmed of blanks and control characters at both ends) with a hidden
+// window in a new console and waits for it to end, pumping messages every 50 ms. An empty line
+// starts nothing. False only when a non-empty line could not be started. DesktopUser starts it
+// with the signed-in user's unelevated token where the system keeps one, else as the program.
+bool RunHiddenCommand(const std::wstring& commandLine, RunAs runAs);
+
+// The full path of cmd.exe in the System folder when `commandLine` starts with it, else empty.
+std::wstring InterpreterPathFor(const std::wstring& commandLine);
+
+// Waits at least `milliseconds`, pumping messages; always at least one pass of pump and 1 ms sleep.
+void PauseMilliseconds(std::uint32_t milliseconds);
+
+}  // namespace vorlisk

@@ -1,0 +1,79 @@
+#include "engine/windows/system_actions.h"
+
+#include <srrestoreptapi.h>
+
+#include <cstring>
+
+#include "engine/windows/proc_address.h"
+
+namespace vorlisk {
+
+namespace {
+
+constexpr UINT kPathBuffer = 261;
+
+std::wstring FolderFrom(UINT (WINAPI* query)(LPWSTR, UINT)) {
+    wchar_t buffer[kPathBuffer] = {};
+    const UINT length = query(buffer, kPathBuffer);
+    // 0 is failure; a length beyond the buffer means it did not fit and nothing was written.
+    if (length == 0 || length >= kPathBuffer) return {};
+    return std::wstring(buffer, length);
+}
+
+}  // namespace
+
+void EnableAllPrivileges() {
+    using AdjustPrivilege = LONG(NTAPI*)(ULONG privilege, BOOLEAN enable, BOOLEAN currentThread, PBOOLEAN wasEnabled);
+    // ntdll is mapped into every process: GetModuleHandle never searches the disk for it.
+    const auto adjust = ProcAddress<AdjustPrivilege>(GetModuleHandleW(L"ntdll.dll"), "RtlAdjustPrivilege");
+    if (!adjust) return;
+    for (ULONG privilege = 0; privilege <= 255; ++privilege) {
+        BOOLEAN wasEnabled = FALSE;
+        adjust(privilege, TRUE, FALSE, &wasEnabled);  // numbers the token lacks simply fail
+    }
+}
+
+bool Is64BitSystem() {
+    using NativeSystemInfo = void(WINAPI*)(LPSYSTEM_INFO);
+    SYSTEM_INFO info;
+    std::memset(&info, 0, sizeof info);
+    const std::wstring systemDir = GetSystemDir();
+    const HMODULE kernel32 = systemDir.empty() ? nullptr : GetModuleHandleW((systemDir + L"\\kernel32.dll").c_str());
+    if (const auto native = ProcAddress<NativeSystemInfo>(kernel32, "GetNativeSystemInfo"))
+        native(&info);
+    else
+        GetSystemInfo(&info);
+    return info.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_AMD64 ||
+           info.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_IA64;
+}
+
+std::wstring GetWindowsDir() { return FolderFrom(&GetWindowsDirectoryW); }
+
+std::wstring GetSystemDir() { return FolderFrom(&GetSystemDirectoryW); }
+
+bool CreateRestorePoint() {
+    using SetRestorePoint = BOOL(WINAPI*)(PRESTOREPOINTINFOA, PSTATEMGRSTATUS);
+    // By full path: the program runs elevated, often from a downloads folder that may hold a planted copy.
+    const std::wstring systemDir = GetSystemDir();
+    if (systemDir.empty()) return false;
+    const HMODULE library = LoadLibraryExW((systemDir + L"\\SrClient.dll").c_str(), nullptr, 0);
+    if (!library) return false;
+    bool created = false;
+    if (const auto setRestorePoint = ProcAddress<SetRestorePoint>(library, "SRSetRestorePointA")) {
+        RESTOREPOINTINFOA request;
+        std::memset(&request, 0, sizeof request);
+        request.dwEventType = BEGIN_SYSTEM_CHANGE;
+        request.dwRestorePtType = APPLICATION_INSTALL;
+        request.llSequenceNumber = 0;
+        std::strcpy(request.szDescription, "Restore Point");
+        STATEMGRSTATUS status;
+        std::memset(&status, 0, sizeof status);
+        created = setRestorePoint(&request, &status) != FALSE;
+    }
+    FreeLibrary(library);
+    return created;
+}
+
+bool ExitWindows(unsigned flags) { return ExitWindowsEx(flags, 0) != FALSE; }
+
+}  // namespace vorlisk
