@@ -1,0 +1,143 @@
+// Times the start of window programs inside Wine (or Windows): from CreateProcess to the main
+// window being visible and answering messages, and reads the process's private memory then.
+//
+//   start_probe RUNS CAPTION EXE [CAPTION EXE ...]
+//
+// The programs are started in turn, RUNS rounds, so that noise falls on all of them alike. Prints
+// one "sample" line per start and one "median" line per program:
+//   sample|median INDEX MILLISECONDS PRIVATE_BYTES WORKING_SET_BYTES
+#include <windows.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Sample {
+    double milliseconds = 0;
+    double privateBytes = 0;
+    double workingSetBytes = 0;
+};
+
+double Seconds() {
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+struct FindArgs {
+    const std::wstring* caption;
+    DWORD processId;
+    HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND window, LPARAM param) {
+    auto* args = reinterpret_cast<FindArgs*>(param);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    if (processId != args->processId || !IsWindowVisible(window)) return TRUE;
+    wchar_t text[256] = {};
+    GetWindowTextW(window, text, 256);
+    if (*args->caption != text) return TRUE;
+    args->found = window;
+    return FALSE;
+}
+
+// The visible top-level window of that process with that caption, or null.
+HWND VisibleWindow(const std::wstring& caption, DWORD processId) {
+    FindArgs args{&caption, processId, nullptr};
+    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&args));
+    return args.found;
+}
+
+bool Measure(const std::wstring& caption, const std::wstring& exe, Sample& sample) {
+    std::wstring commandLine = L"\"" + exe + L"\"";
+    std::wstring folder = exe.substr(0, exe.find_last_of(L"\\/") == std::wstring::npos ? 0 : exe.find_last_of(L"\\/"));
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+
+    const double start = Seconds();
+    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        folder.empty() ? nullptr : folder.c_str(), &startup, &process)) {
+        std::fprintf(stderr, "start_probe: cannot start %ls (error %lu)\n", exe.c_str(), GetLastError());
+        return false;
+    }
+    WaitForInputIdle(process.hProcess, 30000);
+    HWND window = nullptr;
+    while (!(window = VisibleWindow(caption, process.dwProcessId))) {
+        if (WaitForSingleObject(process.hProcess, 1) == WAIT_OBJECT_0 || Seconds() - start > 60) break;
+    }
+    bool ok = window != nullptr;
+    // Idle: the window's thread has come back to its message loop and answers.
+    if (ok) ok = SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 30000, nullptr) != 0;
+    const double shown = Seconds();
+
+    if (ok) {
+        PROCESS_MEMORY_COUNTERS_EX counters = {};
+        counters.cb = sizeof counters;
+        if (GetProcessMemoryInfo(process.hProcess, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                                 sizeof counters)) {
+            sample.privateBytes = static_cast<double>(counters.PrivateUsage);
+            sample.workingSetBytes = static_cast<double>(counters.WorkingSetSize);
+        }
+        sample.milliseconds = (shown - start) * 1000.0;
+    } else {
+        DWORD code = 0;
+        GetExitCodeProcess(process.hProcess, &code);
+        std::fprintf(stderr, "start_probe: %ls showed no visible window \"%ls\" (exit code %lu)\n", exe.c_str(),
+                     caption.c_str(), code);
+    }
+    TerminateProcess(process.hProcess, 0);
+    WaitForSingleObject(process.hProcess, 10000);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return ok;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 4 || argc % 2 != 0) {
+        std::fprintf(stderr, "usage: start_probe RUNS CAPTION EXE [CAPTION EXE ...]\n");
+        return 2;
+    }
+    const int runs = _wtoi(argv[1]);
+    const int programs = (argc - 2) / 2;
+    std::vector<std::vector<Sample>> samples(programs);
+    for (int run = 0; run < runs; ++run) {
+        for (int i = 0; i < programs; ++i) {
+            Sample sample;
+            if (!Measure(argv[2 + 2 * i], argv[3 + 2 * i], sample)) return 1;
+            samples[i].push_back(sample);
+            std::printf("sample %d %.1f %.0f %.0f\n", i, sample.milliseconds, sample.privateBytes,
+                        sample.workingSetBytes);
+            std::fflush(stdout);
+            Sleep(100);
+        }
+    }
+    for (int i = 0; i < programs; ++i) {
+        std::vector<double> ms, priv, ws;
+        for (const Sample& s : samples[i]) {
+            ms.push_back(s.milliseconds);
+            priv.push_back(s.privateBytes);
+            ws.push_back(s.workingSetBytes);
+        }
+        std::printf("median %d %.1f %.0f %.0f\n", i, Median(ms), Median(priv), Median(ws));
+    }
+    return 0;
+}
