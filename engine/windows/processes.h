@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace vorlisk {
 
@@ -11,6 +12,14 @@ bool TerminateProcessById(DWORD processId);
 // Ends every process whose image file name equals `imageName` (case ignored); the result of the
 // last termination tried, false when none.
 bool KillProcessByName(const std::wstring& imageName);
+struct RunningProcess {
+    DWORD id = 0;
+    std::wstring imagePath;  // normalised
+};
+
+// Adds every process whose image path can be read, in the system's order; an entry of the same id
+// is replaced. The list is not cleared first. True when it then holds at least one entry.
+bool ListProcesses(std::vector<RunningProcess>& list);
 // The normalised image path of the first running process that matches `mask`, or empty.
 std::wstring FindRunningImagePath(const std::wstring& mask);
 // ShellExecuteExW "runas"; true when the shell accepted the request.
