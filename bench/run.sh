@@ -1,0 +1,208 @@
+#!/bin/sh
+# Builds what the benchmarks need and prints a table of figures, each next to the floor it is
+# compared with, measured in the same run (medians of several runs; ratios rather than absolute
+# times, since these machines are noisy). Prints; never fails on a missed goal.
+#
+#   bench/run.sh            # about five minutes
+#   BENCH_RUNS=11 bench/run.sh
+#
+# Everything happens under build/bench/: its own build trees, a throwaway Wine prefix and its own
+# Xvfb display, both ended (by process id / that prefix's wineserver) on exit.
+set -eu
+cd "$(dirname "$0")/.."
+root=$PWD
+scripts/deps.sh
+
+runs=${BENCH_RUNS:-7}
+out=$root/build/bench
+mkdir -p "$out"
+log=$out/log.txt
+: >"$log"
+results=$out/results.md
+
+say() { echo "bench: $*" >&2; }
+
+# The median of the numbers on standard input, one a line.
+median() {
+    sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+# calc EXPRESSION: floating-point arithmetic through awk.
+calc() { awk "BEGIN { printf \"%.2f\", $1 }"; }
+# verdict CONDITION: "met" or "MISSED" (awk truth of the expression).
+verdict() { awk "BEGIN { print (($1) ? \"met\" : \"**missed**\") }"; }
+now_ns() { date +%s%N; }
+
+rows=""
+row() { rows="$rows| $1 | $2 | $3 | $4 | $5 | $6 |
+"; }
+
+# ---- builds: own trees, so that nothing races with a build in build/win64 or build/win32
+has_target() { cmake --build "$1" --target help 2>/dev/null | grep -q "^$2:"; }
+build() {  # build TREE PRESET TARGET...; builds those of the targets that exist
+    tree=$1 preset=$2
+    shift 2
+    cmake --preset "$preset" -B "$tree" -DBUILD_TESTING=OFF >>"$log" 2>&1
+    built=""
+    for t in "$@"; do has_target "$tree" "$t" && built="$built $t"; done
+    # shellcheck disable=SC2086
+    [ -z "$built" ] || cmake --build "$tree" --target $built >>"$log" 2>&1 || {
+        say "build of$built in $tree failed; see $log"; tail -20 "$log" >&2; exit 1; }
+}
+say "building (log: $log)"
+build "$out/win64" win64 vorlisk vorlisk-cli minimal_window start_probe hosts_bench
+build "$out/win32" win32 vorlisk32
+w64=$out/win64
+gui64=$w64/vorlisk.exe
+gui32=$out/win32/vorlisk32.exe
+
+# ---- size and imports
+for exe in "$gui64" "$gui32"; do
+    name=$(basename "$exe")
+    if [ -f "$exe" ]; then
+        case $name in *32*) strip=i686-w64-mingw32-strip ;; *) strip=x86_64-w64-mingw32-strip ;; esac
+        $strip -o "$out/stripped-$name" "$exe"
+        bytes=$(stat -c %s "$out/stripped-$name")
+        row "\`$name\` size, stripped" "$(calc "$bytes / 1048576") MiB ($bytes bytes)" "—" "—" "≤ 1 MiB" \
+            "$(verdict "$bytes <= 1048576")"
+        if imports=$(scripts/check-imports.sh "$exe" 2>&1); then ok=met; else ok="**missed**"; fi
+        row "\`$name\` DLLs imported" "$(echo "$imports" | sed -n 's/.*imports //p' | tail -1 | tr -s ' ' | sed 's/ $//')" \
+            "—" "—" "only DLLs Windows ships" "$ok"
+    else
+        row "\`$name\`" "not built (no such target yet)" "—" "—" "—" "not measured"
+    fi
+done
+
+# ---- Wine: a throwaway prefix and an own display
+export WINEPREFIX=$out/wineprefix
+. scripts/wine-env.sh
+display=""
+xvfb_pid=""
+cleanup() {
+    "$WINESERVER" -k </dev/null >/dev/null 2>&1 || true
+    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+n=90
+while [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; do n=$((n + 1)); done
+Xvfb :$n -screen 0 1280x1024x24 -nolisten tcp >>"$log" 2>&1 &
+xvfb_pid=$!
+display=:$n
+export DISPLAY=$display
+i=0
+while [ ! -e /tmp/.X11-unix/X$n ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
+
+say "preparing the Wine prefix $WINEPREFIX"
+wine_prefix_ready
+"$WINESERVER" -p600 </dev/null >/dev/null 2>&1
+wine() { "$WINE64" "$@" </dev/null; }
+# Wine draws its own frames (no window manager on this display); Tahoma with Chinese fallback.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+mkdir -p "$WINEPREFIX/drive_c/windows/Fonts" "$WINEPREFIX/drive_c/bench"
+for f in tahoma tahomabd marlett; do
+    [ -f /usr/share/wine/fonts/$f.ttf ] && cp -f /usr/share/wine/fonts/$f.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+done
+wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v Tahoma /t REG_MULTI_SZ \
+    /d 'DroidSansFallbackFull.ttf,Droid Sans Fallback' /f >/dev/null 2>&1
+wine cmd /c exit >/dev/null 2>&1
+bench_dir='C:\bench'
+cp -f "$w64/bench/start_probe.exe" "$w64/bench/minimal_window.exe" "$WINEPREFIX/drive_c/bench/"
+[ ! -f "$w64/bench/hosts_bench.exe" ] || cp -f "$w64/bench/hosts_bench.exe" "$WINEPREFIX/drive_c/bench/"
+[ ! -f "$w64/vorlisk-cli.exe" ] || cp -f "$w64/vorlisk-cli.exe" "$WINEPREFIX/drive_c/bench/"
+
+# ---- start-up and private memory: vorlisk.exe and the minimal window, started in turn
+if [ -f "$gui64" ]; then
+    say "start-up: $runs starts of each program"
+    cp -f "$gui64" "$WINEPREFIX/drive_c/bench/"
+    # One untimed start of each first: fonts and caches are then warm for both.
+    wine "$WINEPREFIX/drive_c/bench/start_probe.exe" 1 "Vorlisk V1.5" "$bench_dir\\vorlisk.exe" \
+        "Minimal window" "$bench_dir\\minimal_window.exe" >>"$log" 2>&1 || true
+    if wine "$WINEPREFIX/drive_c/bench/start_probe.exe" "$runs" "Vorlisk V1.5" "$bench_dir\\vorlisk.exe" \
+        "Minimal window" "$bench_dir\\minimal_window.exe" >"$out/startup.txt" 2>>"$log"; then
+        cat "$out/startup.txt" >>"$log"
+        set -- $(awk '$1 == "median" && $2 == 0 { print $3, $4 }' "$out/startup.txt") \
+               $(awk '$1 == "median" && $2 == 1 { print $3, $4 }' "$out/startup.txt")
+        app_ms=$1 app_priv=$2 min_ms=$3 min_priv=$4
+        row "start-up under Wine, to the main window shown and idle" "$app_ms ms" "$min_ms ms (minimal window)" \
+            "$(calc "$app_ms / $min_ms") ×" "≤ 1.3 ×" "$(verdict "$app_ms <= 1.3 * $min_ms")"
+        row "private memory after start-up" "$(calc "$app_priv / 1048576") MiB" \
+            "$(calc "$min_priv / 1048576") MiB (minimal window)" "+ $(calc "($app_priv - $min_priv) / 1048576") MiB" \
+            "≤ + 8 MiB" "$(verdict "$app_priv - $min_priv <= 8 * 1048576")"
+    else
+        say "start-up probe failed; see $log"
+        cat "$out/startup.txt" >>"$log"
+        row "start-up under Wine" "probe failed (see build/bench/log.txt)" "—" "—" "≤ 1.3 ×" "not measured"
+    fi
+else
+    row "start-up, private memory" "\`vorlisk.exe\` not built yet" "—" "—" "—" "not measured"
+fi
+
+# ---- hosts file: AddHostsBlock then RemoveHostsBlock against one read and one write
+if [ -f "$WINEPREFIX/drive_c/bench/hosts_bench.exe" ]; then
+    say "hosts file: 1,000 / 100,000 / 1,000,000 lines"
+    : >"$out/hosts.txt"
+    for size in "1000 $((runs * 3))" "100000 $runs" "1000000 $runs"; do
+        set -- $size
+        wine "$WINEPREFIX/drive_c/bench/hosts_bench.exe" "$2" "$1" >>"$out/hosts.txt" 2>>"$log" ||
+            say "hosts_bench failed at $1 lines; see $log"
+    done
+    cat "$out/hosts.txt" >>"$log"
+    base_per_line=""
+    while read -r _ lines bytes floor ops; do
+        per_line=$(calc "$ops * 1000000 / $lines")
+        row "\`AddHostsBlock\` + \`RemoveHostsBlock\`, $lines lines ($(calc "$bytes / 1048576") MiB)" \
+            "$ops ms ($per_line ns/line)" "$floor ms (one read + one write)" "$(calc "$ops / $floor") ×" \
+            "≤ 3 ×" "$(verdict "$ops <= 3 * $floor")"
+    done <"$out/hosts.txt"
+    # Linear growth: the time per line at 1,000,000 lines against that at 100,000.
+    growth=$(awk '$2 == 100000 { a = $5 / $2 } $2 == 1000000 { b = $5 / $2 } END { if (a > 0 && b > 0) printf "%.2f", b / a; else print "nan" }' "$out/hosts.txt")
+    row "hosts time per line, 1,000,000 lines ÷ 100,000 lines" "$growth" "1 (linear)" "—" "≈ 1 (linear)" \
+        "$(verdict "$growth != \"nan\" && $growth <= 1.3")"
+else
+    row "hosts file" "\`hosts_bench\` not built (no engine/windows/hosts_file.cpp yet)" "—" "—" "≤ 3 ×" "not measured"
+fi
+
+# ---- a run over every registry-only tweak, against the sum of its pauses
+if [ -f "$WINEPREFIX/drive_c/bench/vorlisk-cli.exe" ]; then
+    cli="$WINEPREFIX/drive_c/bench/vorlisk-cli.exe"
+    wine "$cli" plan --select all >"$out/plan.txt" 2>>"$log"
+    # Tweaks whose every call is a registry call, a query or a pause; and the sum of those pauses.
+    set -- $(tr -d '\r' <"$out/plan.txt" | awk -F'\t' '
+        !($1 in seen) { seen[$1] = 1; order[++n] = $1 }
+        $2 !~ /^(SetDword|SetString|DeleteValue|KeyExists|Is64BitOs|Pause)$/ { other[$1] = 1 }
+        $2 == "Pause" { pause[$1] += $3 }
+        END { for (i = 1; i <= n; i++) if (!(order[i] in other)) { list = list sep order[i]; sep = ","; count++; sum += pause[order[i]] }
+              print count, sum, list }')
+    count=$1 pauses=$2 selection=$3
+    say "registry-only run: $count tweaks, pauses $pauses ms, $runs runs"
+    wine "$cli" apply --select "$selection" >>"$log" 2>&1 || say "warm-up apply exited with $?"
+    : >"$out/apply.txt"
+    i=0
+    while [ $i -lt "$runs" ]; do
+        t0=$(now_ns)
+        status=0
+        wine "$cli" apply --select "$selection" >"$out/apply-output.txt" 2>&1 || status=$?
+        t1=$(now_ns)
+        echo "$(( (t1 - t0) / 1000000 )) $status" >>"$out/apply.txt"
+        i=$((i + 1))
+    done
+    cat "$out/apply.txt" "$out/apply-output.txt" >>"$log"
+    wall=$(cut -d' ' -f1 "$out/apply.txt" | median)
+    statuses=$(cut -d' ' -f2 "$out/apply.txt" | sort -u | tr '\n' ' ')
+    row "\`vorlisk-cli.exe apply\` of the $count registry-only tweaks under Wine, wall time (exit $statuses)" \
+        "$wall ms" "$pauses ms (their pauses)" "$(calc "$wall / $pauses") ×" "≤ 1.15 ×" \
+        "$(verdict "$wall <= 1.15 * $pauses")"
+else
+    row "registry-only run" "\`vorlisk-cli.exe\` not built" "—" "—" "≤ 1.15 ×" "not measured"
+fi
+
+{
+    echo "| figure | measured | floor | ratio | goal | result |"
+    echo "|---|---|---|---|---|---|"
+    printf '%s' "$rows"
+    echo
+    echo "Medians of $runs runs (start-up: $runs starts of each program, taken in turn; hosts file:"
+    echo "$((runs * 3)) runs at 1,000 lines, $runs at the larger sizes). $(date -u '+%Y-%m-%d %H:%M UTC'),"
+    echo "$(nproc) cores, $(wine --version 2>/dev/null || echo Wine), $(x86_64-w64-mingw32-g++-posix -dumpversion 2>/dev/null | sed 's/^/MinGW-w64 GCC /')."
+} >"$results"
+cat "$results"
