@@ -127,9 +127,13 @@ bool KillProcessByName(const std::wstring& imageName) {
     return result;
 }
 
+std::wstring NormalizeImagePath(const std::wstring& path) { return NormalizeImagePath(path, SystemQueries()); }
+
+void DevicePathToDrivePath(std::wstring& path) { DevicePathToDrivePath(path, SystemQueries()); }
+
 bool ListProcesses(std::vector<RunningProcess>& list) {
     ForEachProcess([&](DWORD id, const std::wstring& path) {
-        std::wstring normalized = NormalizeImagePath(path, SystemQueries());
+        std::wstring normalized = NormalizeImagePath(path);
         for (RunningProcess& entry : list) {
             if (entry.id == id) {
                 entry.imagePath = std::move(normalized);
