@@ -234,6 +234,8 @@ void CreateForm2(HINSTANCE instance, HWND form1, ShellAndPower& shell) {
 
 void CreateForm2(HINSTANCE instance, HWND form1) { CreateForm2(instance, form1, RealShellAndPower()); }
 
+void DestroyForm2() { theForm2.reset(); }
+
 TForm2* Form2() { return theForm2.get(); }
 
 }  // namespace vorlisk

@@ -47,6 +47,9 @@ private:
 // Creates the hidden About box owned by `form1`, with `shell` for its links; replaces an earlier one.
 void CreateForm2(HINSTANCE instance, HWND form1, ShellAndPower& shell);
 
+// Destroys the About box, if any.
+void DestroyForm2();
+
 // The About box, or null before CreateForm2.
 TForm2* Form2();
 

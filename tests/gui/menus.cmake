@@ -1,0 +1,12 @@
+# The menus, links and About box through a recording shell and power layer. Under Wine on a virtual
+# display of its own (the About box is a real window); the shell layer is faked, so nothing starts.
+add_executable(menus_test
+    ${CMAKE_CURRENT_LIST_DIR}/menus_test.cpp
+    ${CMAKE_SOURCE_DIR}/app/click_handlers.cpp
+    ${CMAKE_SOURCE_DIR}/app/form2_about.cpp
+    ${CMAKE_SOURCE_DIR}/app/shell_links.cpp
+)
+target_link_libraries(menus_test PRIVATE vorlisk_windows ${GTEST_TARGETS} ole32 shell32)
+set_target_properties(menus_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/gui)
+add_test(NAME menus_test COMMAND xvfb-run -a ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh $<TARGET_FILE:menus_test>)
+set_tests_properties(menus_test PROPERTIES FIXTURES_REQUIRED wine)

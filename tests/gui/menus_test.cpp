@@ -1,0 +1,442 @@
+// The main window's menu items and links, the About box and the documents beside the program,
+// driven through a recording shell and power layer: nothing is started, nothing reboots.
+// Runs under Wine on a display of its own (the About box is a real window).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/click_dispatch.h"
+#include "app/form2_about.h"
+#include "app/shell_links.h"
+#include "build_settings.h"
+
+namespace vorlisk {
+namespace {
+
+struct Call {
+    std::wstring kind;  // "open", "runas", "exit"
+    std::wstring target;
+    std::wstring parameters;
+    unsigned flags = 0;
+    HWND owner = nullptr;
+
+    bool operator==(const Call&) const = default;
+};
+
+void PrintTo(const Call& call, std::ostream* out) {
+    auto narrow = [](const std::wstring& text) {
+        std::string result;
+        for (wchar_t c : text) result += c < 128 ? static_cast<char>(c) : '?';
+        return result;
+    };
+    *out << narrow(call.kind) << "(" << narrow(call.target) << ", " << narrow(call.parameters) << ", "
+         << call.flags << ")";
+}
+
+class RecordingShell final : public ShellAndPower {
+public:
+    bool Open(const std::wstring& target) override {
+        calls.push_back({L"open", target});
+        if (throwOnOpen) throw std::runtime_error("the shell refused");
+        return true;
+    }
+    bool RunAs(HWND owner, const std::wstring& program, const std::wstring& parameters) override {
+        calls.push_back({L"runas", program, parameters, 0, owner});
+        return true;
+    }
+    bool Exit(unsigned flags) override {
+        calls.push_back({L"exit", {}, {}, flags});
+        return true;
+    }
+
+    std::vector<Call> calls;
+    bool throwOnOpen = false;
+};
+
+Call Open(const std::wstring& target) { return {L"open", target}; }
+Call Exit(unsigned flags) { return {L"exit", {}, {}, flags}; }
+
+std::wstring Folder(UINT (WINAPI* query)(LPWSTR, UINT)) {
+    wchar_t buffer[MAX_PATH];
+    const UINT length = query(buffer, MAX_PATH);
+    return std::wstring(buffer, length) + L"\\";
+}
+std::wstring SystemFolder() { return Folder(&GetSystemDirectoryW); }
+std::wstring WindowsFolder() { return Folder(&GetWindowsDirectoryW); }
+
+std::wstring ThisProgramFolder() {
+    wchar_t buffer[MAX_PATH];
+    std::wstring path(buffer, GetModuleFileNameW(nullptr, buffer, MAX_PATH));
+    return path.substr(0, path.rfind(L'\\') + 1);
+}
+
+bool CreateEmptyFile(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    return true;
+}
+
+// A document beside this test program for the length of one test; one that was already there stays.
+class DocumentBesideProgram {
+public:
+    explicit DocumentBesideProgram(const std::wstring& name) : path_(ThisProgramFolder() + name) {
+        if (GetFileAttributesW(path_.c_str()) == INVALID_FILE_ATTRIBUTES) created_ = CreateEmptyFile(path_);
+    }
+    ~DocumentBesideProgram() {
+        if (created_) DeleteFileW(path_.c_str());
+    }
+    DocumentBesideProgram(const DocumentBesideProgram&) = delete;
+    DocumentBesideProgram& operator=(const DocumentBesideProgram&) = delete;
+    const std::wstring& Path() const { return path_; }
+
+private:
+    std::wstring path_;
+    bool created_ = false;
+};
+
+// ---- Which control opens what --------------------------------------------------------------
+
+struct ClickCase {
+    const wchar_t* control;
+    Call expected;
+};
+
+std::vector<ClickCase> Form1Clicks() {
+    const std::wstring system = SystemFolder();
+    return {
+        {L"RebootPC1", Exit(6)},
+        {L"ShutdownComputer1", Exit(12)},
+        {L"HideIPOnline1", Open(build::kVpnBenefitsUrl)},
+        {L"OpenChangelog1", Open(ThisProgramFolder() + L"Changelog.txt")},
+        {L"OpenEULA1", Open(ThisProgramFolder() + L"EULA.txt")},
+        {L"askManager1", Open(system + L"taskmgr.exe")},
+        {L"RegistryEditor1", Open(WindowsFolder() + L"regedit.exe")},
+        {L"DiskCleanup1", Open(system + L"cleanmgr.exe")},
+        {L"WindowsServices1", Open(system + L"services.msc")},
+        {L"SystemConfig1", Open(system + L"msconfig.exe")},
+        {L"EventsViewer1", Open(system + L"eventvwr.exe")},
+        {L"WindowsUpdates1", Open(system + L"wuapp.exe")},
+        {L"WindowsFirewall1", Open(system + L"wf.msc")},
+        {L"SystemDetails1", Open(system + L"msinfo32.exe")},
+        {L"SystemRestore1", Open(system + L"rstrui.exe")},
+        {L"UACSettings1", Open(system + L"UserAccountControlSettings.exe")},
+        {L"Homepage1", Open(build::kHomePageUrl)},
+        {L"Label3", Open(build::kHomePageUrl)},
+        {L"Button5", Open(build::kVpnBenefitsUrl)},
+        {L"Button1", Open(build::kMyIpAddressUrl)},
+        {L"Image1", Open(build::kVpnAffiliateUrl)},
+        {L"Image2", Open(build::kShareUrl)},
+    };
+}
+
+TEST(Form1Clicks, EachControlMakesExactlyItsOneRequest) {
+    DocumentBesideProgram changelog(L"Changelog.txt");
+    DocumentBesideProgram eula(L"EULA.txt");
+    const HWND form1 = reinterpret_cast<HWND>(0x1234);
+    for (const auto& [control, expected] : Form1Clicks()) {
+        RecordingShell shell;
+        EXPECT_TRUE(HandleForm1Click(control, form1, shell)) << control;
+        EXPECT_EQ(shell.calls, std::vector<Call>{expected}) << control;
+    }
+}
+
+TEST(Form1Clicks, HostsFileOpensInTheSystemNotepadElevatedWithTheQuotedPath) {
+    const HWND form1 = reinterpret_cast<HWND>(0x1234);
+    RecordingShell shell;
+    EXPECT_TRUE(HandleForm1Click(L"OpenHostsFile1", form1, shell));
+    const std::wstring system = SystemFolder();
+    const Call expected{L"runas", system + L"notepad.exe", L"\"" + system + L"drivers\\etc\\hosts\"", 0, form1};
+    EXPECT_EQ(shell.calls, std::vector<Call>{expected});
+}
+
+TEST(Form1Clicks, OtherNamesAreNotHandledAndRequestNothing) {
+    for (const wchar_t* control : {L"Exit1", L"Label4", L"Button2", L"label3", L"About", L""}) {
+        RecordingShell shell;
+        EXPECT_FALSE(HandleForm1Click(control, nullptr, shell)) << control;
+        EXPECT_TRUE(shell.calls.empty()) << control;
+    }
+}
+
+TEST(Form1Clicks, ARefusingShellIsAbsorbed) {
+    RecordingShell shell;
+    shell.throwOnOpen = true;
+    for (const wchar_t* control : {L"Label3", L"askManager1", L"Image2"}) EXPECT_NO_THROW(HandleForm1Click(control, nullptr, shell));
+    EXPECT_EQ(shell.calls.size(), 3u);
+}
+
+TEST(Form1Clicks, AboutWithoutTheBoxDoesNothing) {
+    // Before CreateForm2 (or after DestroyForm2) there is nothing to show; the click is still ours.
+    DestroyForm2();
+    RecordingShell shell;
+    EXPECT_TRUE(HandleForm1Click(L"About1", nullptr, shell));
+    EXPECT_TRUE(shell.calls.empty());
+}
+
+// ---- The addresses: one site, the share link carrying the home page verbatim ---------------
+
+TEST(BuildSettings, TheSiteAddressesHangBelowTheHomePage) {
+    const std::wstring home = build::kHomePageUrl;
+    EXPECT_EQ(home, L"https://" + std::wstring(build::kSiteAddressText) + L"/");
+    EXPECT_EQ(std::wstring(build::kVpnBenefitsUrl), home + L"vpn-benefits/");
+    EXPECT_EQ(std::wstring(build::kMyIpAddressUrl), home + L"my-ip-address/");
+    const std::wstring affiliate = build::kVpnAffiliateUrl;
+    EXPECT_EQ(affiliate.rfind(home + L"goto/", 0), 0u);
+    EXPECT_GT(affiliate.size(), (home + L"goto/").size());
+    EXPECT_NE(affiliate.back(), L'/');
+}
+
+TEST(BuildSettings, TheShareLinkCarriesTheHomePageUnencoded) {
+    const std::wstring share = build::kShareUrl;
+    const std::wstring tail = L"?u=" + std::wstring(build::kHomePageUrl);
+    ASSERT_GE(share.size(), tail.size());
+    EXPECT_EQ(share.substr(share.size() - tail.size()), tail);
+}
+
+// ---- Documents beside the program -------------------------------------------------------------
+
+class TempFolder {
+public:
+    TempFolder() {
+        wchar_t base[MAX_PATH];
+        GetTempPathW(MAX_PATH, base);
+        path_ = std::wstring(base) + L"vorlisk-menus-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+        CreateDirectoryW(path_.c_str(), nullptr);
+    }
+    ~TempFolder() {
+        for (const wchar_t* name : {L"EULA.txt"}) {
+            RemoveDirectoryW((path_ + name).c_str());
+            DeleteFileW((path_ + name).c_str());
+        }
+        RemoveDirectoryW(path_.c_str());
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::wstring& Path() const { return path_; }
+
+private:
+    std::wstring path_;
+};
+
+TEST(Documents, OnlyAFileOfThatNameIsOpened) {
+    enum class Beside { Nothing, File, FolderOfThatName };
+    const struct {
+        Beside beside;
+        bool opened;
+    } cases[] = {{Beside::Nothing, false}, {Beside::File, true}, {Beside::FolderOfThatName, false}};
+    for (const auto& c : cases) {
+        TempFolder folder;
+        const std::wstring path = folder.Path() + L"EULA.txt";
+        if (c.beside == Beside::File) {
+            ASSERT_TRUE(CreateEmptyFile(path));
+        }
+        if (c.beside == Beside::FolderOfThatName) {
+            ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr));
+        }
+        RecordingShell shell;
+        OpenIfFileExists(shell, folder.Path(), L"EULA.txt");
+        EXPECT_EQ(shell.calls, c.opened ? std::vector<Call>{Open(path)} : std::vector<Call>{})
+            << static_cast<int>(c.beside);
+    }
+}
+
+TEST(Documents, TheProgramsOwnFolderCountsNotTheCurrentOne) {
+    const std::wstring name = L"menus-test-" + std::to_wstring(GetCurrentProcessId()) + L".txt";
+    DocumentBesideProgram document(name);
+    TempFolder elsewhere;
+    wchar_t previous[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, previous);
+    ASSERT_TRUE(SetCurrentDirectoryW(elsewhere.Path().c_str()));
+    ASSERT_TRUE(CreateEmptyFile(elsewhere.Path() + L"EULA.txt"));  // a decoy in the current folder
+
+    RecordingShell shell;
+    OpenBesideProgram(shell, name);
+    OpenBesideProgram(shell, L"no-such-document.txt");
+    const bool eulaBeside = GetFileAttributesW((ThisProgramFolder() + L"EULA.txt").c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (!eulaBeside) OpenBesideProgram(shell, L"EULA.txt");  // only the decoy exists: nothing opens
+    SetCurrentDirectoryW(previous);
+
+    EXPECT_EQ(shell.calls, std::vector<Call>{Open(document.Path())});
+    EXPECT_EQ(ProgramFolder(), ThisProgramFolder());
+}
+
+// ---- The About box ----------------------------------------------------------------------------
+
+HWND MakeOwner() {
+    // A plain top-level window standing in for the main window, away from the screen's middle.
+    HWND owner = CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 40, 30, 751, 620,
+                                 nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ShowWindow(owner, SW_SHOW);
+    return owner;
+}
+
+std::wstring TextOf(HWND window) {
+    wchar_t buffer[256];
+    const int length = GetWindowTextW(window, buffer, 256);
+    return std::wstring(buffer, length);
+}
+
+HWND Child(HWND parent, const std::wstring& text) {
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (TextOf(child) == text) return child;
+    return nullptr;
+}
+
+RECT ClientRectIn(HWND parent, HWND child) {
+    RECT rect{};
+    GetWindowRect(child, &rect);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+class AboutBox : public ::testing::Test {
+protected:
+    void SetUp() override {
+        owner_ = MakeOwner();
+        ASSERT_NE(owner_, nullptr) << "no display";
+        CreateForm2(GetModuleHandleW(nullptr), owner_, shell_);
+        ASSERT_NE(Form2(), nullptr);
+        ASSERT_NE(Form2()->Handle(), nullptr);
+    }
+    void TearDown() override {
+        DestroyForm2();
+        if (owner_) DestroyWindow(owner_);
+    }
+    HWND Box() const { return Form2()->Handle(); }
+
+    RecordingShell shell_;
+    HWND owner_ = nullptr;
+};
+
+TEST_F(AboutBox, IsCreatedHiddenWithItsFrameAndCaption) {
+    EXPECT_FALSE(IsWindowVisible(Box()));
+    EXPECT_EQ(TextOf(Box()), L"关于");
+    RECT client{};
+    GetClientRect(Box(), &client);
+    EXPECT_EQ(client.right, 374);
+    EXPECT_EQ(client.bottom, 226);
+    const LONG style = GetWindowLongW(Box(), GWL_STYLE);
+    EXPECT_TRUE(style & WS_SYSMENU);
+    EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
+    EXPECT_EQ(GetWindow(Box(), GW_OWNER), owner_);
+}
+
+TEST_F(AboutBox, HoldsItsLabelsAndOneButtonWithTheirFonts) {
+    const struct {
+        std::wstring text;
+        RECT rect;
+        LONG height;
+        bool bold, underline, tabStop;
+    } controls[] = {
+        {L"Vorlisk", {34, 32, 126, 48}, -13, true, false, false},
+        {L"1.5.0.0┊（2019年3月10日版）", {34, 63, 190, 76}, -11, true, false, false},
+        {build::kSiteAddressText, {34, 94, 144, 107}, -11, true, true, false},
+        {L"最终用户许可协议", {34, 125, 130, 138}, -11, true, true, false},
+        {L"购买VPN服务", {33, 162, 159, 187}, -11, false, false, true},
+    };
+    int children = 0;
+    for (HWND child = GetWindow(Box(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) ++children;
+    EXPECT_EQ(children, 5);  // no OK or Cancel button
+    for (const auto& expected : controls) {
+        const HWND child = Child(Box(), expected.text);
+        ASSERT_NE(child, nullptr) << testing::PrintToString(expected.rect.left);
+        const RECT rect = ClientRectIn(Box(), child);
+        EXPECT_EQ(rect.left, expected.rect.left);
+        EXPECT_EQ(rect.top, expected.rect.top);
+        EXPECT_EQ(rect.right, expected.rect.right);
+        EXPECT_EQ(rect.bottom, expected.rect.bottom);
+        LOGFONTW font{};
+        ASSERT_TRUE(GetObjectW(reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0)), sizeof font, &font));
+        EXPECT_STREQ(font.lfFaceName, L"Tahoma");
+        EXPECT_EQ(font.lfHeight, expected.height);
+        EXPECT_EQ(font.lfWeight >= FW_BOLD, expected.bold);
+        EXPECT_EQ(font.lfUnderline != 0, expected.underline);
+        EXPECT_EQ(font.lfCharSet, GB2312_CHARSET);
+        EXPECT_EQ((GetWindowLongW(child, GWL_STYLE) & WS_TABSTOP) != 0, expected.tabStop);
+    }
+}
+
+// What the test sees from inside the modal loop, where ShowModal has not yet returned.
+struct InsideModal {
+    bool boxShowing = false;
+    bool ownerEnabled = true;
+    bool centred = false;
+    bool stillShowingAfterLinks = false;
+    bool ownerStillDisabled = false;
+    bool showingAfterAboutAgain = false;
+};
+
+InsideModal* inside = nullptr;
+HWND insideOwner = nullptr;
+
+RECT WindowRect(HWND window) {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return rect;
+}
+
+void Click(HWND control) {
+    SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    SendMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+}
+
+void CALLBACK WhileModal(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    const HWND box = Form2()->Handle();
+    inside->boxShowing = IsWindowVisible(box) != FALSE;
+    inside->ownerEnabled = IsWindowEnabled(insideOwner) != FALSE;
+    const RECT a = WindowRect(insideOwner), b = WindowRect(box);
+    inside->centred = std::abs((a.left + a.right) - (b.left + b.right)) <= 1 &&
+                      std::abs((a.top + a.bottom) - (b.top + b.bottom)) <= 1;
+
+    Click(Child(box, build::kSiteAddressText));
+    SendMessageW(Child(box, L"购买VPN服务"), BM_CLICK, 0, 0);
+    Click(Child(box, L"最终用户许可协议"));
+    inside->stillShowingAfterLinks = IsWindowVisible(box) != FALSE;
+    inside->ownerStillDisabled = IsWindowEnabled(insideOwner) == FALSE;
+
+    // The close box, taken up by the modal loop once this callback returns.
+    PostMessageW(box, WM_SYSCOMMAND, SC_CLOSE, 0);
+
+    // Already showing: a second About returns at once. Were it to nest a modal loop of its own, that
+    // loop would take the close above and return with the box hidden.
+    RecordingShell ignored;
+    HandleForm1Click(L"About1", insideOwner, ignored);
+    inside->showingAfterAboutAgain = IsWindowVisible(box) != FALSE;
+}
+
+TEST_F(AboutBox, ShowsModallyCentredOverItsOwnerUntilClosedAndKeepsItsLinksInside) {
+    DocumentBesideProgram eula(L"EULA.txt");
+    for (int showing = 1; showing <= 2; ++showing) {  // the same box, shown twice
+        shell_.calls.clear();
+        InsideModal seen;
+        inside = &seen;
+        insideOwner = owner_;
+        // Runs as soon as the modal loop takes messages: no waiting on the clock.
+        ASSERT_NE(SetTimer(nullptr, 0, 0, &WhileModal), 0u);
+        RecordingShell unused;
+        EXPECT_TRUE(HandleForm1Click(L"About1", owner_, unused));
+        EXPECT_TRUE(unused.calls.empty());
+
+        EXPECT_TRUE(seen.boxShowing) << showing;
+        EXPECT_FALSE(seen.ownerEnabled) << showing;
+        EXPECT_TRUE(seen.centred) << showing;
+        EXPECT_TRUE(seen.stillShowingAfterLinks) << showing;
+        EXPECT_TRUE(seen.ownerStillDisabled) << showing;
+        EXPECT_TRUE(seen.showingAfterAboutAgain) << showing;
+        EXPECT_EQ(shell_.calls, (std::vector<Call>{Open(build::kHomePageUrl), Open(build::kVpnBenefitsUrl),
+                                                   Open(eula.Path())}))
+            << showing;
+
+        EXPECT_FALSE(IsWindowVisible(Box())) << showing;
+        EXPECT_TRUE(IsWindow(Box())) << showing;  // hidden, not destroyed
+        EXPECT_TRUE(IsWindowEnabled(owner_)) << showing;
+    }
+}
+
+}  // namespace
+}  // namespace vorlisk
