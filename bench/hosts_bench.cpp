@@ -5,7 +5,9 @@
 //
 //   hosts_bench RUNS LINES [LINES ...]
 //
-// Prints per size: "size LINES BYTES FLOOR_MS OPS_MS" (medians of RUNS, taken in turn).
+// Prints per size: "size LINES BYTES FLOOR_MS OPS_MS TEXT_MS" (medians of RUNS, taken in turn), where
+// TEXT_MS is the part of OPS_MS spent in the portable text functions (AddHostsBlockToFile, then
+// RemoveHostsBlockFromFile on its result), timed on the bytes in memory.
 #include <windows.h>
 
 #include <algorithm>
@@ -114,8 +116,7 @@ bool Fail(const char* what, long lines) {
 
 bool MeasureSize(const std::wstring& path, int runs, long lines) {
     const std::string original = HostsText(lines);
-    const std::string blockMarker(vorlisk::kHostsBeginMarker);
-    std::vector<double> floor, ops;
+    std::vector<double> floor, ops, text;
     for (int run = 0; run < runs; ++run) {
         if (!Put(path, original)) return Fail("cannot write the hosts file", lines);
         double start = Seconds();
@@ -132,8 +133,14 @@ bool MeasureSize(const std::wstring& path, int runs, long lines) {
         const std::optional<std::string> after = ReadWhole(path);
         if (!added || !removed || !after || *after != original + "\r\n\r\n\r\n\r\n")
             return Fail("AddHostsBlock/RemoveHostsBlock did not leave the expected file", lines);
+
+        start = Seconds();
+        const std::optional<std::string> withBlock = vorlisk::AddHostsBlockToFile(original);
+        const std::optional<std::string> without = withBlock ? vorlisk::RemoveHostsBlockFromFile(*withBlock) : std::nullopt;
+        text.push_back((Seconds() - start) * 1000.0);
+        if (!without || without->size() != original.size() + 8) return Fail("text functions: unexpected result", lines);
     }
-    std::printf("size %ld %zu %.3f %.3f\n", lines, original.size(), Median(floor), Median(ops));
+    std::printf("size %ld %zu %.3f %.3f %.3f\n", lines, original.size(), Median(floor), Median(ops), Median(text));
     std::fflush(stdout);
     return true;
 }

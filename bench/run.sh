@@ -38,15 +38,18 @@ row() { rows="$rows| $1 | $2 | $3 | $4 | $5 | $6 |
 
 # ---- builds: own trees, so that nothing races with a build in build/win64 or build/win32
 has_target() { cmake --build "$1" --target help 2>/dev/null | grep -q "^$2:"; }
-build() {  # build TREE PRESET TARGET...; builds those of the targets that exist
+build() {  # build TREE PRESET TARGET...; builds those of the targets that exist, one by one
     tree=$1 preset=$2
     shift 2
     cmake --preset "$preset" -B "$tree" -DBUILD_TESTING=OFF >>"$log" 2>&1
-    built=""
-    for t in "$@"; do has_target "$tree" "$t" && built="$built $t"; done
-    # shellcheck disable=SC2086
-    [ -z "$built" ] || cmake --build "$tree" --target $built >>"$log" 2>&1 || {
-        say "build of$built in $tree failed; see $log"; tail -20 "$log" >&2; exit 1; }
+    for t in "$@"; do
+        has_target "$tree" "$t" || continue
+        if ! cmake --build "$tree" --target "$t" >>"$log" 2>&1; then
+            # No stale program measured as if it were this one.
+            say "build of $t failed (see $log); its figures are left out"
+            find "$tree" -maxdepth 2 -name "$t.exe" -delete
+        fi
+    done
 }
 say "building (log: $log)"
 build "$out/win64" win64 vorlisk vorlisk-cli minimal_window start_probe hosts_bench
@@ -106,14 +109,14 @@ wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemL
     /d 'DroidSansFallbackFull.ttf,Droid Sans Fallback' /f >/dev/null 2>&1
 wine cmd /c exit >/dev/null 2>&1
 bench_dir='C:\bench'
-cp -f "$w64/bench/start_probe.exe" "$w64/bench/minimal_window.exe" "$WINEPREFIX/drive_c/bench/"
-[ ! -f "$w64/bench/hosts_bench.exe" ] || cp -f "$w64/bench/hosts_bench.exe" "$WINEPREFIX/drive_c/bench/"
-[ ! -f "$w64/vorlisk-cli.exe" ] || cp -f "$w64/vorlisk-cli.exe" "$WINEPREFIX/drive_c/bench/"
+rm -f "$WINEPREFIX"/drive_c/bench/*.exe
+for f in bench/start_probe.exe bench/minimal_window.exe bench/hosts_bench.exe vorlisk-cli.exe vorlisk.exe; do
+    [ ! -f "$w64/$f" ] || cp -f "$w64/$f" "$WINEPREFIX/drive_c/bench/"
+done
 
 # ---- start-up and private memory: vorlisk.exe and the minimal window, started in turn
-if [ -f "$gui64" ]; then
+if [ -f "$gui64" ] && [ -f "$WINEPREFIX/drive_c/bench/start_probe.exe" ]; then
     say "start-up: $runs starts of each program"
-    cp -f "$gui64" "$WINEPREFIX/drive_c/bench/"
     # One untimed start of each first: fonts and caches are then warm for both.
     wine "$WINEPREFIX/drive_c/bench/start_probe.exe" 1 "Vorlisk V1.5" "$bench_dir\\vorlisk.exe" \
         "Minimal window" "$bench_dir\\minimal_window.exe" >>"$log" 2>&1 || true

@@ -1,5 +1,9 @@
 // Times the start of window programs inside Wine (or Windows): from CreateProcess to the main
-// window being visible and answering messages, and reads the process's private memory then.
+// window being visible and answering messages, and reads the process's private memory then:
+// PROCESS_MEMORY_COUNTERS_EX.PrivateUsage on Windows. Wine 8 fills PrivateUsage from the Linux
+// process's swap figure (so it reads 0); there the probe reads the Linux process's own memory
+// instead, Private_Clean + Private_Dirty of /proc/PID/smaps_rollup (its unique set size), finding
+// the process by its command line, whose first word Wine sets to the program's Windows path.
 //
 //   start_probe RUNS CAPTION EXE [CAPTION EXE ...]
 //
@@ -11,6 +15,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -58,6 +65,48 @@ HWND VisibleWindow(const std::wstring& caption, DWORD processId) {
     return args.found;
 }
 
+// The whole of a small file, read until its end (files under /proc report no size).
+std::string ReadSmallFile(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return {};
+    std::string text;
+    char buffer[4096];
+    DWORD read = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read) text.append(buffer, read);
+    CloseHandle(file);
+    return text;
+}
+
+bool SamePathIgnoringCase(const std::string& a, const std::wstring& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (towlower(static_cast<unsigned char>(a[i])) != towlower(b[i])) return false;
+    return true;
+}
+
+// Under Wine: the unique set size of the Linux process running that program, or 0.
+double UnixPrivateBytes(const std::wstring& exe) {
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW(L"Z:\\proc\\*", &entry);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    double bytes = 0;
+    do {
+        const std::wstring name = entry.cFileName;
+        if (name.empty() || name.find_first_not_of(L"0123456789") != std::wstring::npos) continue;
+        const std::string commandLine = ReadSmallFile(L"Z:\\proc\\" + name + L"\\cmdline");
+        if (!SamePathIgnoringCase(commandLine.substr(0, commandLine.find('\0')), exe)) continue;
+        const std::string rollup = ReadSmallFile(L"Z:\\proc\\" + name + L"\\smaps_rollup");
+        for (const char* field : {"Private_Clean:", "Private_Dirty:"}) {
+            const std::size_t at = rollup.find(field);
+            if (at != std::string::npos) bytes += std::atof(rollup.c_str() + at + std::strlen(field)) * 1024.0;
+        }
+        break;
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    return bytes;
+}
+
 bool Measure(const std::wstring& caption, const std::wstring& exe, Sample& sample) {
     std::wstring commandLine = L"\"" + exe + L"\"";
     std::wstring folder = exe.substr(0, exe.find_last_of(L"\\/") == std::wstring::npos ? 0 : exe.find_last_of(L"\\/"));
@@ -89,6 +138,7 @@ bool Measure(const std::wstring& caption, const std::wstring& exe, Sample& sampl
             sample.privateBytes = static_cast<double>(counters.PrivateUsage);
             sample.workingSetBytes = static_cast<double>(counters.WorkingSetSize);
         }
+        if (sample.privateBytes == 0) sample.privateBytes = UnixPrivateBytes(exe);
         sample.milliseconds = (shown - start) * 1000.0;
     } else {
         DWORD code = 0;

@@ -80,11 +80,14 @@ namespace {
 
 enum class Encoding { Bytes, Utf8, Utf16Le, Utf16Be };
 
-// The file as lines of raw bytes in its own encoding, without their line ends.
+// The file as lines of raw bytes in its own encoding, without their line ends. The lines view the
+// bytes given to Load (which must outlive the document) or the document's own added text: a file
+// of a million lines then costs no million allocations.
 struct HostsDocument {
     Encoding encoding = Encoding::Bytes;
-    std::vector<std::string> lines;
-    std::string strayByte;  // the last byte of a UTF-16 file of odd length, kept at the end
+    std::vector<std::string_view> lines;
+    std::string_view strayByte;  // the last byte of a UTF-16 file of odd length, kept at the end
+    std::vector<std::string> added;  // lines added to the file; reserved up front, never reallocated
 };
 
 std::string_view ByteOrderMark(Encoding encoding) {
@@ -134,7 +137,7 @@ HostsDocument Load(std::string_view bytes) {
     }
     const std::size_t width = UnitWidth(document.encoding);
     if (bytes.size() % width != 0) {
-        document.strayByte = std::string(bytes.substr(bytes.size() - 1));
+        document.strayByte = bytes.substr(bytes.size() - 1);
         bytes.remove_suffix(1);
     }
     const std::size_t units = bytes.size() / width;
@@ -153,11 +156,11 @@ HostsDocument Load(std::string_view bytes) {
 std::string Save(const HostsDocument& document) {
     const std::string lineEnd = Encode("\r\n", document.encoding);
     std::size_t size = ByteOrderMark(document.encoding).size() + document.strayByte.size();
-    for (const std::string& line : document.lines) size += line.size() + lineEnd.size();
+    for (std::string_view line : document.lines) size += line.size() + lineEnd.size();
     std::string out;
     out.reserve(size);
     out += ByteOrderMark(document.encoding);
-    for (const std::string& line : document.lines) {
+    for (std::string_view line : document.lines) {
         out += line;
         out += lineEnd;
     }
@@ -209,9 +212,11 @@ std::vector<std::string> HostsBlockLines() {
 std::optional<std::string> AddHostsBlockToFile(std::string_view fileBytes) {
     HostsDocument document = Load(fileBytes);
     const std::string marker = Encode(kHostsBeginMarker, document.encoding);
-    for (const std::string& line : document.lines)
+    for (std::string_view line : document.lines)
         if (LineContains(line, marker, UnitWidth(document.encoding))) return std::nullopt;
-    for (const std::string& line : HostsBlockLines()) document.lines.push_back(Encode(line, document.encoding));
+    const std::vector<std::string> block = HostsBlockLines();
+    document.added.reserve(block.size());
+    for (const std::string& line : block) document.lines.push_back(document.added.emplace_back(Encode(line, document.encoding)));
     return Save(document);
 }
 
