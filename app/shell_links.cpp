@@ -1,6 +1,5 @@
 #include "app/shell_links.h"
 
-#include <objbase.h>
 #include <shellapi.h>
 
 #include "engine/windows/processes.h"
@@ -12,9 +11,6 @@ namespace {
 class RealShell final : public ShellAndPower {
 public:
     bool Open(const std::wstring& target) override {
-        // Shell extensions behind "open" may need COM on the calling (user-interface) thread.
-        static const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-        (void)com;
         const auto result = reinterpret_cast<INT_PTR>(
             ShellExecuteW(nullptr, L"open", target.c_str(), nullptr, nullptr, SW_SHOW));
         return result > 32;
