@@ -85,7 +85,7 @@ Options Parse(const std::vector<std::wstring>& args) {
 
 std::wstring ReadSettingsFile(const std::wstring& path) {
 #ifdef _WIN32
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(path.c_str(), std::ios::binary);
 #else
     std::ifstream file(ToUtf8(path), std::ios::binary);
 #endif
