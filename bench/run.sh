@@ -47,13 +47,13 @@ build() {  # build TREE PRESET TARGET...; builds those of the targets that exist
         if ! cmake --build "$tree" --target "$t" >>"$log" 2>&1; then
             # No stale program measured as if it were this one.
             say "build of $t failed (see $log); its figures are left out"
-            find "$tree" -maxdepth 2 -name "$t.exe" -delete
+            find "$tree" -maxdepth 2 \( -name "$t.exe" -o -name "${t}32.exe" \) -delete
         fi
     done
 }
 say "building (log: $log)"
 build "$out/win64" win64 vorlisk vorlisk-cli minimal_window start_probe hosts_bench
-build "$out/win32" win32 vorlisk32
+build "$out/win32" win32 vorlisk  # named vorlisk32.exe in this tree
 w64=$out/win64
 gui64=$w64/vorlisk.exe
 gui32=$out/win32/vorlisk32.exe
@@ -151,10 +151,10 @@ if [ -f "$WINEPREFIX/drive_c/bench/hosts_bench.exe" ]; then
     done
     cat "$out/hosts.txt" >>"$log"
     base_per_line=""
-    while read -r _ lines bytes floor ops; do
-        per_line=$(calc "$ops * 1000000 / $lines")
-        row "\`AddHostsBlock\` + \`RemoveHostsBlock\`, $lines lines ($(calc "$bytes / 1048576") MiB)" \
-            "$ops ms ($per_line ns/line)" "$floor ms (one read + one write)" "$(calc "$ops / $floor") ×" \
+    while read -r _ lines bytes floor ops text; do
+        row "\`AddHostsBlock\` then \`RemoveHostsBlock\`, $lines lines ($(calc "$bytes / 1048576") MiB)" \
+            "$(calc "$ops") ms ($(calc "$ops * 1000000 / $lines") ns/line; text functions $(calc "$text") ms)" \
+            "$(calc "$floor") ms (one read + one write)" "$(calc "$ops / $floor") ×" \
             "≤ 3 ×" "$(verdict "$ops <= 3 * $floor")"
     done <"$out/hosts.txt"
     # Linear growth: the time per line at 1,000,000 lines against that at 100,000.
