@@ -1,0 +1,426 @@
+#include "app/controls.h"
+
+#include <commctrl.h>
+#include <wincodec.h>
+
+#include <algorithm>
+
+namespace vorlisk {
+
+namespace {
+
+constexpr const wchar_t* kWindowClass = L"VorliskWindow";
+
+void RegisterOwnClass() {
+    static const bool registered = [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.style = CS_DBLCLKS;
+        wc.lpfnWndProc = DefWindowProcW;  // replaced per window at WM_NCCREATE
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.lpszClassName = kWindowClass;
+        return RegisterClassExW(&wc) != 0;
+    }();
+    (void)registered;
+}
+
+
+template <class T>
+class ComPtr {
+public:
+    ComPtr() = default;
+    ~ComPtr() {
+        if (p_) p_->Release();
+    }
+    ComPtr(const ComPtr&) = delete;
+    ComPtr& operator=(const ComPtr&) = delete;
+    T** Out() { return &p_; }
+    T* operator->() const { return p_; }
+    T* Get() const { return p_; }
+
+private:
+    T* p_ = nullptr;
+};
+
+// Decodes a PNG resource into a top-down 32-bit premultiplied DIB section.
+HBITMAP LoadPngResource(int resource, int& width, int& height) {
+    HMODULE module = GetModuleHandleW(nullptr);
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(resource), MAKEINTRESOURCEW(10) /* RT_RCDATA */);
+    if (!found) return nullptr;
+    HGLOBAL loaded = LoadResource(module, found);
+    const void* bytes = loaded ? LockResource(loaded) : nullptr;
+    const DWORD size = SizeofResource(module, found);
+    if (!bytes || size == 0) return nullptr;
+
+    ComPtr<IWICImagingFactory> factory;
+    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                reinterpret_cast<void**>(factory.Out()))))
+        return nullptr;
+    ComPtr<IWICStream> stream;
+    if (FAILED(factory->CreateStream(stream.Out())) ||
+        FAILED(stream->InitializeFromMemory(static_cast<BYTE*>(const_cast<void*>(bytes)), size)))
+        return nullptr;
+    ComPtr<IWICBitmapDecoder> decoder;
+    if (FAILED(factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnLoad, decoder.Out())))
+        return nullptr;
+    ComPtr<IWICBitmapFrameDecode> frame;
+    if (FAILED(decoder->GetFrame(0, frame.Out()))) return nullptr;
+    ComPtr<IWICFormatConverter> converter;
+    if (FAILED(factory->CreateFormatConverter(converter.Out())) ||
+        FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr,
+                                     0.0, WICBitmapPaletteTypeCustom)))
+        return nullptr;
+    UINT w = 0, h = 0;
+    if (FAILED(converter->GetSize(&w, &h)) || w == 0 || h == 0) return nullptr;
+
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = static_cast<LONG>(w);
+    info.bmiHeader.biHeight = -static_cast<LONG>(h);
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap) return nullptr;
+    if (FAILED(converter->CopyPixels(nullptr, w * 4, w * h * 4, static_cast<BYTE*>(bits)))) {
+        DeleteObject(bitmap);
+        return nullptr;
+    }
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return bitmap;
+}
+
+HWND CreateChild(const wchar_t* windowClass, DWORD exStyle, DWORD style, const std::wstring& text, Place p,
+                 HWND parent, int id, HFONT font) {
+    HWND hwnd = CreateWindowExW(exStyle, windowClass, text.c_str(), WS_CHILD | WS_VISIBLE | style, p.x, p.y,
+                                p.width, p.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                GetModuleHandleW(nullptr), nullptr);
+    if (hwnd && font) SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    return hwnd;
+}
+
+}  // namespace
+
+Font MakeFont(const wchar_t* face, int height, bool bold, bool underline) {
+    LOGFONTW lf{};
+    lf.lfHeight = height;
+    lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+    lf.lfUnderline = underline ? TRUE : FALSE;
+    lf.lfCharSet = GB2312_CHARSET;
+    lf.lfOutPrecision = OUT_DEFAULT_PRECIS;
+    lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+    lf.lfQuality = DEFAULT_QUALITY;
+    lf.lfPitchAndFamily = DEFAULT_PITCH;
+    lstrcpynW(lf.lfFaceName, face, LF_FACESIZE);
+    return Font(CreateFontIndirectW(&lf));
+}
+
+std::wstring Widen(const char* utf8) {
+    if (!utf8 || !*utf8) return {};
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
+    if (n <= 0) return std::wstring(utf8, utf8 + lstrlenA(utf8));
+    std::wstring text(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8, -1, text.data(), n);
+    text.resize(static_cast<size_t>(n - 1));
+    return text;
+}
+
+void ShowErrorBox(const std::wstring& text) {
+    MessageBoxW(nullptr, text.c_str(), L"Vorlisk", MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST);
+}
+
+// ---- Window ----
+
+Window::~Window() {
+    if (hwnd_) {
+        SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+        DestroyWindow(hwnd_);
+    }
+}
+
+void Window::CreateOwnWindow(DWORD exStyle, DWORD style, const wchar_t* text, int x, int y, int width, int height,
+                             HWND parent, HMENU menuOrId) {
+    RegisterOwnClass();
+    CreateWindowExW(exStyle, kWindowClass, text, style, x, y, width, height, parent, menuOrId,
+                    GetModuleHandleW(nullptr), this);
+}
+
+LRESULT Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) { return Default(message, wParam, lParam); }
+
+LRESULT CALLBACK Window::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* self = static_cast<Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        self->hwnd_ = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        self->hwnd_ = nullptr;
+        self->Destroyed();
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    try {
+        return self->HandleMessage(message, wParam, lParam);
+    } catch (const std::exception& error) {
+        // The error of an event handler is reported and the program goes on.
+        ShowErrorBox(Widen(error.what()));
+    } catch (...) {
+        ShowErrorBox(L"Unknown error");
+    }
+    return 0;
+}
+
+// ---- Controls ----
+
+HWND CreateButton(HWND parent, int id, const wchar_t* caption, Place place, HFONT font, bool isDefault) {
+    return CreateChild(WC_BUTTONW, 0, WS_TABSTOP | (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), caption, place,
+                       parent, id, font);
+}
+
+HWND CreateCheckBox(HWND parent, int id, const std::wstring& caption, Place place, HFONT font, bool checked) {
+    // BS_NOTIFY: the scroll box hears of the focus and brings the box into view.
+    HWND box = CreateChild(WC_BUTTONW, 0, WS_TABSTOP | BS_AUTOCHECKBOX | BS_NOTIFY, caption, place, parent, id, font);
+    SendMessageW(box, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    return box;
+}
+
+HWND CreateLabel(HWND parent, int id, const std::wstring& text, Place place, HFONT font, bool notify) {
+    return CreateChild(WC_STATICW, 0, SS_LEFT | SS_NOPREFIX | (notify ? SS_NOTIFY : 0), text, place, parent, id, font);
+}
+
+HWND CreateTabControl(HWND parent, int id, Place place, HFONT font, int tabHeight) {
+    HWND tabs = CreateChild(WC_TABCONTROLW, WS_EX_CONTROLPARENT,
+                            WS_TABSTOP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | TCS_MULTILINE | TCS_TABS, L"", place,
+                            parent, id, font);
+    // The width is left to the text; only the height is fixed.
+    SendMessageW(tabs, TCM_SETITEMSIZE, 0, MAKELPARAM(0, tabHeight));
+    return tabs;
+}
+
+HWND CreateProgressBar(HWND parent, int id, Place place) {
+    HWND bar = CreateChild(PROGRESS_CLASSW, 0, PBS_SMOOTH | PBS_SMOOTHREVERSE, L"", place, parent, id, nullptr);
+    SendMessageW(bar, PBM_SETRANGE32, 0, 100);
+    SendMessageW(bar, PBM_SETPOS, 0, 0);
+    return bar;
+}
+
+void SetMarquee(HWND bar, bool on) {
+    const LONG_PTR style = GetWindowLongPtrW(bar, GWL_STYLE);
+    const bool isOn = (style & PBS_MARQUEE) != 0;
+    if (on == isOn) return;
+    if (on) {
+        SetWindowLongPtrW(bar, GWL_STYLE, style | PBS_MARQUEE);
+        SendMessageW(bar, PBM_SETMARQUEE, TRUE, 0);
+    } else {
+        SendMessageW(bar, PBM_SETMARQUEE, FALSE, 0);
+        SetWindowLongPtrW(bar, GWL_STYLE, style & ~static_cast<LONG_PTR>(PBS_MARQUEE));
+        SendMessageW(bar, PBM_SETPOS, 0, 0);
+    }
+    InvalidateRect(bar, nullptr, TRUE);
+}
+
+HWND CreateToolTip(HWND owner, HWND tool, const wchar_t* text) {
+    HWND tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+    if (!tip) return nullptr;
+    TTTOOLINFOW info{};
+    info.cbSize = sizeof info;
+    info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    info.hwnd = owner;
+    info.uId = reinterpret_cast<UINT_PTR>(tool);
+    info.lpszText = const_cast<wchar_t*>(text);
+    SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+    return tip;
+}
+
+// ---- Container ----
+
+Container::Container(HWND parent, int id, Place p, COLORREF background, DWORD style, DWORD exStyle)
+    : background_(background), brush_(CreateSolidBrush(background)) {
+    CreateOwnWindow(WS_EX_CONTROLPARENT | exStyle, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | style, L"", p.x, p.y,
+                    p.width, p.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
+}
+
+void Container::SetTextColour(HWND child, COLORREF colour) { textColours_.emplace_back(child, colour); }
+
+void Container::SetHandCursor(HWND child) { handChildren_.push_back(child); }
+
+LRESULT Container::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_ERASEBKGND: {
+        RECT r;
+        GetClientRect(Handle(), &r);
+        FillRect(reinterpret_cast<HDC>(wParam), &r, brush_.Get());
+        return 1;
+    }
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN: {
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
+        for (const auto& [child, colour] : textColours_)
+            if (child == reinterpret_cast<HWND>(lParam)) text = colour;
+        SetTextColor(dc, text);
+        SetBkColor(dc, background_);
+        return reinterpret_cast<LRESULT>(brush_.Get());
+    }
+    case WM_SETCURSOR:
+        if (std::find(handChildren_.begin(), handChildren_.end(), reinterpret_cast<HWND>(wParam)) !=
+            handChildren_.end()) {
+            SetCursor(LoadCursorW(nullptr, IDC_HAND));
+            return TRUE;
+        }
+        break;
+    case WM_COMMAND:
+    case WM_NOTIFY:
+        return SendMessageW(GetParent(Handle()), message, wParam, lParam);
+    }
+    return Default(message, wParam, lParam);
+}
+
+// ---- ScrollBox ----
+
+ScrollBox::ScrollBox(HWND parent, int id, Place place)
+    : Container(parent, id, place, RGB(255, 255, 255), WS_VSCROLL, WS_EX_CLIENTEDGE) {}
+
+void ScrollBox::UpdateRange() {
+    int bottom = 0;
+    for (HWND child = GetWindow(Handle(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        RECT r;
+        GetWindowRect(child, &r);
+        MapWindowPoints(nullptr, Handle(), reinterpret_cast<POINT*>(&r), 2);
+        bottom = std::max(bottom, static_cast<int>(r.bottom) + position_);
+    }
+    range_ = bottom;
+    RECT client;
+    GetClientRect(Handle(), &client);
+    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(range_ - 1, 0),
+                  static_cast<UINT>(client.bottom), position_, 0};
+    SetScrollInfo(Handle(), SB_VERT, &si, TRUE);
+}
+
+void ScrollBox::ScrollTo(int position) {
+    RECT client;
+    GetClientRect(Handle(), &client);
+    const int maxPosition = std::max(0, range_ - static_cast<int>(client.bottom));
+    position = std::clamp(position, 0, maxPosition);
+    if (position == position_) return;
+    const int delta = position_ - position;
+    position_ = position;
+    ScrollWindowEx(Handle(), 0, delta, nullptr, nullptr, nullptr, nullptr, SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
+    SCROLLINFO si{sizeof si, SIF_POS, 0, 0, 0, position_, 0};
+    SetScrollInfo(Handle(), SB_VERT, &si, TRUE);
+    UpdateWindow(Handle());
+}
+
+void ScrollBox::ScrollIntoView(HWND child) {
+    RECT r, client;
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, Handle(), reinterpret_cast<POINT*>(&r), 2);
+    GetClientRect(Handle(), &client);
+    if (r.top < 0)
+        ScrollTo(position_ + r.top);
+    else if (r.bottom > client.bottom)
+        ScrollTo(position_ + (r.bottom - client.bottom));
+}
+
+LRESULT ScrollBox::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    constexpr int kLine = 8;
+    switch (message) {
+    case WM_VSCROLL: {
+        RECT client;
+        GetClientRect(Handle(), &client);
+        SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+        GetScrollInfo(Handle(), SB_VERT, &si);
+        switch (LOWORD(wParam)) {
+        case SB_LINEUP: ScrollTo(position_ - kLine); break;
+        case SB_LINEDOWN: ScrollTo(position_ + kLine); break;
+        case SB_PAGEUP: ScrollTo(position_ - client.bottom); break;
+        case SB_PAGEDOWN: ScrollTo(position_ + client.bottom); break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: ScrollTo(si.nTrackPos); break;
+        case SB_TOP: ScrollTo(0); break;
+        case SB_BOTTOM: ScrollTo(range_); break;
+        }
+        return 0;
+    }
+    case WM_MOUSEWHEEL: {
+        const int notches = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
+        ScrollTo(position_ - notches * 3 * 23);
+        return 0;
+    }
+    case WM_COMMAND:
+        if (HIWORD(wParam) == BN_SETFOCUS) {
+            ScrollIntoView(reinterpret_cast<HWND>(lParam));
+            return 0;
+        }
+        if (HIWORD(wParam) == BN_KILLFOCUS) return 0;
+        break;
+    }
+    return Container::HandleMessage(message, wParam, lParam);
+}
+
+// ---- Picture ----
+
+Picture::Picture(HWND parent, int id, Place p, int pngResource, COLORREF background)
+    : background_(CreateSolidBrush(background)) {
+    bitmap_.Reset(LoadPngResource(pngResource, width_, height_));
+    CreateOwnWindow(0, WS_CHILD | WS_VISIBLE, L"", p.x, p.y, p.width, p.height, parent,
+                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
+}
+
+LRESULT Picture::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(Handle(), &ps);
+        RECT r;
+        GetClientRect(Handle(), &r);
+        FillRect(dc, &r, background_.Get());
+        if (bitmap_.Get()) {
+            HDC memory = CreateCompatibleDC(dc);
+            HGDIOBJ old = SelectObject(memory, bitmap_.Get());
+            BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+            AlphaBlend(dc, 0, 0, width_, height_, memory, 0, 0, width_, height_, blend);
+            SelectObject(memory, old);
+            DeleteDC(memory);
+        }
+        EndPaint(Handle(), &ps);
+        return 0;
+    }
+    case WM_SETCURSOR:
+        SetCursor(LoadCursorW(nullptr, IDC_HAND));
+        return TRUE;
+    case WM_LBUTTONDOWN:
+        pressed_ = true;
+        SetCapture(Handle());
+        return 0;
+    case WM_LBUTTONUP: {
+        if (!pressed_) return 0;
+        pressed_ = false;
+        ReleaseCapture();
+        RECT r;
+        GetClientRect(Handle(), &r);
+        const POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        if (PtInRect(&r, at)) {
+            const int id = GetDlgCtrlID(Handle());
+            SendMessageW(GetParent(Handle()), WM_COMMAND, MAKEWPARAM(id, STN_CLICKED),
+                         reinterpret_cast<LPARAM>(Handle()));
+        }
+        return 0;
+    }
+    case WM_CAPTURECHANGED:
+        pressed_ = false;
+        return 0;
+    }
+    return Default(message, wParam, lParam);
+}
+
+}  // namespace vorlisk

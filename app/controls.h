@@ -1,0 +1,156 @@
+// A small control layer over Win32: RAII for GDI objects, one window class for the program's own
+// windows (with `this` bound at WM_NCCREATE) and one Create function per kind of control.
+// Windows builds only.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vorlisk {
+
+// Owns one GDI object (font, brush, bitmap) and deletes it once.
+template <class Handle>
+class GdiObject {
+public:
+    GdiObject() = default;
+    explicit GdiObject(Handle handle) : handle_(handle) {}
+    ~GdiObject() { Reset(); }
+    GdiObject(const GdiObject&) = delete;
+    GdiObject& operator=(const GdiObject&) = delete;
+    GdiObject(GdiObject&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+    GdiObject& operator=(GdiObject&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            handle_ = std::exchange(other.handle_, nullptr);
+        }
+        return *this;
+    }
+    Handle Get() const { return handle_; }
+    void Reset(Handle handle = nullptr) {
+        if (handle_) DeleteObject(handle_);
+        handle_ = handle;
+    }
+
+private:
+    Handle handle_ = nullptr;
+};
+
+using Font = GdiObject<HFONT>;
+using Brush = GdiObject<HBRUSH>;
+using Bitmap = GdiObject<HBITMAP>;
+
+// Tahoma-style font of the given pixel height (negative: character height), GB2312 character set.
+Font MakeFont(const wchar_t* face, int height, bool bold = false, bool underline = false);
+
+// UTF-8 (as carried by std::exception::what) to UTF-16.
+std::wstring Widen(const char* utf8);
+
+// Base of the program's own windows: the window procedure finds the object through the pointer
+// given at creation. An exception escaping a handler is shown in the program's error box and the
+// message counts as handled.
+class Window {
+public:
+    Window() = default;
+    virtual ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    HWND Handle() const { return hwnd_; }
+
+protected:
+    // Creates the window of this object with the program's own window class.
+    void CreateOwnWindow(DWORD exStyle, DWORD style, const wchar_t* text, int x, int y, int width,
+                         int height, HWND parent, HMENU menuOrId);
+    virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Default(UINT message, WPARAM wParam, LPARAM lParam) {
+        return DefWindowProcW(hwnd_, message, wParam, lParam);
+    }
+    // Called after WM_NCDESTROY: the window is gone.
+    virtual void Destroyed() {}
+
+private:
+    static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    HWND hwnd_ = nullptr;
+};
+
+// The error box of an exception that escaped an event handler: no owner, caption "Vorlisk".
+void ShowErrorBox(const std::wstring& text);
+
+// Where a control stands, in its parent's client coordinates.
+struct Place {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+HWND CreateButton(HWND parent, int id, const wchar_t* caption, Place place, HFONT font, bool isDefault);
+HWND CreateCheckBox(HWND parent, int id, const std::wstring& caption, Place place, HFONT font, bool checked);
+// A static text; `notify` makes it clickable (STN_CLICKED to the parent).
+HWND CreateLabel(HWND parent, int id, const std::wstring& text, Place place, HFONT font, bool notify);
+HWND CreateTabControl(HWND parent, int id, Place place, HFONT font, int tabHeight);
+HWND CreateProgressBar(HWND parent, int id, Place place);
+HWND CreateToolTip(HWND owner, HWND tool, const wchar_t* text);
+
+// The bar's two looks: an empty normal bar, or the marquee that moves while a run lasts.
+void SetMarquee(HWND progressBar, bool on);
+
+}  // namespace vorlisk
+
+namespace vorlisk {
+
+// A plain child window that paints its own background and hands its children's commands and
+// notifications up to its parent, so that the main window sees every click.
+class Container : public Window {
+public:
+    Container(HWND parent, int id, Place place, COLORREF background, DWORD style = 0, DWORD exStyle = 0);
+
+    COLORREF Background() const { return background_; }
+    void SetTextColour(HWND child, COLORREF colour);
+    void SetHandCursor(HWND child);
+
+protected:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    COLORREF background_;
+    Brush brush_;
+    std::vector<std::pair<HWND, COLORREF>> textColours_;
+    std::vector<HWND> handChildren_;
+};
+
+// A white box whose children scroll vertically: by scroll bar, mouse wheel, and into view when one
+// of them gets the keyboard focus.
+class ScrollBox : public Container {
+public:
+    ScrollBox(HWND parent, int id, Place place);
+    // Sets the scroll range from the lowest child; call once the children exist.
+    void UpdateRange();
+
+protected:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void ScrollTo(int position);
+    void ScrollIntoView(HWND child);
+    int position_ = 0;
+    int range_ = 0;
+};
+
+// A PNG picture with transparency, drawn over its parent's background; a click reaches the parent
+// as STN_CLICKED. It shows the hand-point cursor.
+class Picture : public Window {
+public:
+    Picture(HWND parent, int id, Place place, int pngResource, COLORREF background);
+
+protected:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    Bitmap bitmap_;  // 32-bit premultiplied BGRA
+    int width_ = 0, height_ = 0;
+    Brush background_;
+    bool pressed_ = false;
+};
+
+}  // namespace vorlisk

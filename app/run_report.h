@@ -1,0 +1,23 @@
+// The question that ends a run. Portable: composed from the run's outcomes, shown by the window.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/run.h"
+
+namespace vorlisk {
+
+struct FinalQuestion {
+    std::wstring text;
+    unsigned flags = 0;  // MessageBoxW flags
+};
+
+inline constexpr unsigned kMbYesNoInformationTop = 0x50044;  // MB_YESNO|MB_ICONINFORMATION|MB_SETFOREGROUND|MB_TOPMOST
+inline constexpr unsigned kMbYesNoWarningTop = 0x50034;      // MB_YESNO|MB_ICONWARNING|MB_SETFOREGROUND|MB_TOPMOST
+inline constexpr std::size_t kMaxListedFailures = 10;
+
+// Success only when no step failed; otherwise the tweaks that did not fully apply, in run order.
+FinalQuestion ComposeFinalQuestion(const std::vector<TweakOutcome>& outcomes, BuildVariant variant);
+
+}  // namespace vorlisk

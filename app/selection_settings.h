@@ -1,0 +1,33 @@
+// Settings.ini beside the executable, through the private-profile functions. Each call opens the
+// file for that one operation; nothing is cached. Windows builds only.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace vorlisk {
+
+// The file could not be written: "Unable to write to <path>".
+class SettingsWriteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The executable's folder (up to and including its last backslash or colon) + "Settings.ini".
+std::wstring SettingsPath();
+
+// Key `key` of section "Settings" as "1" or "0"; throws SettingsWriteError when it cannot be written.
+void WriteSetting(const std::wstring& key, bool value);
+// True when section "Settings" holds the key, whatever its value (an empty one included).
+bool SettingExists(const std::wstring& key);
+// The key's value read as a whole number: true when it is one and not zero.
+bool ReadSetting(const std::wstring& key);
+
+// The same on a given file.
+void WriteSettingIn(const std::wstring& path, const std::wstring& key, bool value);
+bool SettingExistsIn(const std::wstring& path, const std::wstring& key);
+// The raw value, as GetPrivateProfileStringW gives it; empty when missing.
+std::wstring ReadSettingTextIn(const std::wstring& path, const std::wstring& key);
+bool ReadSettingIn(const std::wstring& path, const std::wstring& key);
+
+}  // namespace vorlisk

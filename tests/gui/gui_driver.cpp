@@ -1,0 +1,205 @@
+#include "tests/gui/gui_driver.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <stdexcept>
+#include <thread>
+
+#include "catalogue/catalogue.h"
+
+namespace vorlisk::gui {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+void Fail(const std::string& what) { throw std::runtime_error(what); }
+
+void RemoveTree(const std::wstring& folder) {
+    std::wstring from = folder;
+    if (!from.empty() && from.back() == L'\\') from.pop_back();
+    from.push_back(L'\0');  // a double-null-terminated list
+    SHFILEOPSTRUCTW op{};
+    op.wFunc = FO_DELETE;
+    op.pFrom = from.c_str();
+    op.fFlags = FOF_NO_UI;
+    SHFileOperationW(&op);
+}
+
+}  // namespace
+
+std::wstring Text(HWND hwnd) {
+    wchar_t buffer[4096] = {};
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(hwnd, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, 5000, &copied);
+    return std::wstring(buffer, copied);
+}
+
+std::wstring ClassOf(HWND hwnd) {
+    wchar_t name[64] = {};
+    GetClassNameW(hwnd, name, 64);
+    return name;
+}
+
+RECT RectIn(HWND hwnd, HWND parent) {
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+std::vector<HWND> Children(HWND parent) {
+    std::vector<HWND> all;
+    EnumChildWindows(
+        parent,
+        [](HWND hwnd, LPARAM list) {
+            reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&all));
+    return all;
+}
+
+std::wstring Folder(const std::wstring& path) { return path.substr(0, path.find_last_of(L"\\") + 1); }
+
+std::wstring ReadFileText(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return {};
+    std::string bytes;
+    char chunk[4096];
+    DWORD n = 0;
+    while (ReadFile(file, chunk, sizeof chunk, &n, nullptr) && n > 0) bytes.append(chunk, n);
+    CloseHandle(file);
+    return std::wstring(bytes.begin(), bytes.end());
+}
+
+bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::wstring BuiltProgramPath() {
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring folder = Folder(self);                 // ...\tests\gui\ (as built)
+    folder = Folder(folder.substr(0, folder.size() - 1));  // ...\tests\ (as built)
+    folder = Folder(folder.substr(0, folder.size() - 1));  // the build tree
+    return folder + L"vorlisk.exe";
+}
+
+Program::Program(const std::wstring& folderName, const std::optional<std::string>& settings) {
+    CreateDirectoryW(L"C:\\vorlisk-gui", nullptr);
+    folder_ = L"C:\\vorlisk-gui\\" + folderName + L"\\";
+    RemoveTree(folder_);
+    if (!CreateDirectoryW(folder_.c_str(), nullptr)) Fail("cannot create the program's folder");
+    if (!CopyFileW(BuiltProgramPath().c_str(), (folder_ + L"vorlisk.exe").c_str(), FALSE))
+        Fail("cannot copy vorlisk.exe");
+    if (settings) {
+        HANDLE file = CreateFileW(SettingsPath().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD written = 0;
+        WriteFile(file, settings->data(), static_cast<DWORD>(settings->size()), &written, nullptr);
+        CloseHandle(file);
+    }
+}
+
+Program::~Program() {
+    if (info_.hProcess) {
+        if (Running()) {
+            // Only the process this test started, by its handle.
+            TerminateProcess(info_.hProcess, 1);
+            WaitForSingleObject(info_.hProcess, 5000);
+        }
+        CloseHandle(info_.hProcess);
+        CloseHandle(info_.hThread);
+    }
+}
+
+void Program::Start(const std::wstring& workingFolder) {
+    std::wstring command = L"\"" + folder_ + L"vorlisk.exe\"";
+    STARTUPINFOW startup{sizeof startup};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        workingFolder.empty() ? folder_.c_str() : workingFolder.c_str(), &startup, &info_))
+        Fail("cannot start vorlisk.exe");
+    WaitForInputIdle(info_.hProcess, 20000);
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (HWND w = FindWindowExW(nullptr, nullptr, nullptr, L"Vorlisk V1.5"); w;
+             w = FindWindowExW(nullptr, w, nullptr, L"Vorlisk V1.5")) {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(w, &pid);
+            if (pid == info_.dwProcessId && IsWindowVisible(w)) {
+                window_ = w;
+                return;
+            }
+        }
+        if (!Running()) Fail("vorlisk.exe ended before showing its window");
+        std::this_thread::sleep_for(20ms);
+    }
+    Fail("vorlisk.exe showed no window");
+}
+
+void Program::Detach() {
+    CloseHandle(info_.hProcess);
+    CloseHandle(info_.hThread);
+    info_ = {};
+}
+
+bool Program::Running() const { return info_.hProcess && WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT; }
+
+std::optional<DWORD> Program::WaitForExit(std::chrono::milliseconds timeout) {
+    if (WaitForSingleObject(info_.hProcess, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) return std::nullopt;
+    DWORD code = 0;
+    GetExitCodeProcess(info_.hProcess, &code);
+    return code;
+}
+
+HWND Program::Find(const std::wstring& className, const std::wstring& text) const {
+    for (HWND hwnd : Children(window_))
+        if (lstrcmpiW(ClassOf(hwnd).c_str(), className.c_str()) == 0 && Text(hwnd) == text) return hwnd;
+    return nullptr;
+}
+
+HWND Program::CheckBox(const std::wstring& control) const {
+    const Tweak* tweak = FindTweak(control);
+    if (!tweak) Fail("no such box");
+    HWND box = Find(L"Button", BoxCaption(*tweak, kThisBuild));
+    if (!box) Fail("box not found by its caption");
+    return box;
+}
+
+bool Program::Checked(HWND box) const { return SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+void Program::Click(HWND control) const { PostMessageW(control, BM_CLICK, 0, 0); }
+
+void Program::SelectPage(int index) const {
+    HWND tabs = FindWindowExW(window_, nullptr, L"SysTabControl32", nullptr);
+    SendMessageW(tabs, TCM_SETCURFOCUS, index, 0);
+}
+
+HWND Program::WaitForMessageBox(std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (HWND w = FindWindowExW(nullptr, nullptr, L"#32770", L"Vorlisk"); w;
+             w = FindWindowExW(nullptr, w, L"#32770", L"Vorlisk")) {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(w, &pid);
+            if (pid == info_.dwProcessId && IsWindowVisible(w)) return w;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return nullptr;
+}
+
+std::wstring Program::MessageText(HWND box) { return Text(GetDlgItem(box, 0xFFFF)); }
+
+void Program::Answer(HWND box, int buttonId) { PostMessageW(box, WM_COMMAND, MAKEWPARAM(buttonId, BN_CLICKED), 0); }
+
+bool Program::WaitUntilGone(HWND box, std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (!IsWindow(box) || !IsWindowVisible(box)) return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+
+}  // namespace vorlisk::gui

@@ -1,0 +1,49 @@
+// The GUI tests' entry: gtest, or, for the screenshot of the test script, --show (start the program
+// and leave it on screen) and --close (close it and wait for its end).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+
+#include "tests/gui/gui_driver.h"
+
+namespace {
+
+HWND FindForm1() { return FindWindowW(nullptr, L"Vorlisk V1.5"); }
+
+int Show() {
+    vorlisk::gui::Program program(L"screenshot");
+    program.Start();
+    // Left running for the screenshot: the handle goes, the process stays.
+    program.Detach();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return 0;
+}
+
+int Close() {
+    HWND form = FindForm1();
+    if (!form) return 1;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(form, &pid);
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    PostMessageW(form, WM_CLOSE, 0, 0);
+    const bool ended = process && WaitForSingleObject(process, 20000) == WAIT_OBJECT_0;
+    if (process) CloseHandle(process);
+    return ended ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        if (argc == 2 && std::strcmp(argv[1], "--show") == 0) return Show();
+        if (argc == 2 && std::strcmp(argv[1], "--close") == 0) return Close();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,468 @@
+// The real vorlisk.exe under Wine, driven from outside on a virtual display: its window, the saved
+// selection, apply and undo runs, and what a run does when something goes wrong.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <thread>
+
+#include "catalogue/catalogue.h"
+#include "tests/gui/gui_driver.h"
+
+namespace vorlisk::gui {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::wstring kSuccess = L"Changes have been applied successfully.\r\nDo you want to reboot the PC now?";
+const std::wstring kBeginMarker = L"# [BEGIN] Vorlisk - Block Microsoft Telemetry Hosts";
+
+std::string Narrow(const std::wstring& text) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(n > 0 ? n - 1 : 0), '\0');
+    if (n > 1) WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+std::wstring HostsPath() {
+    wchar_t system[MAX_PATH] = {};
+    GetSystemDirectoryW(system, MAX_PATH);
+    return std::wstring(system) + L"\\drivers\\etc\\hosts";
+}
+
+// Answers the next box, which must carry `text`; returns false when none came.
+void ExpectBox(Program& program, const std::wstring& text, int answer) {
+    HWND box = program.WaitForMessageBox();
+    ASSERT_NE(box, nullptr) << "no message box; expected: " << Narrow(text);
+    EXPECT_EQ(Narrow(Program::MessageText(box)), Narrow(text));
+    Program::Answer(box, answer);
+    ASSERT_TRUE(program.WaitUntilGone(box));
+}
+
+// A whole run from the Apply (or Undo) button: No to the restore point, then the final question.
+void RunFromButton(Program& program, const wchar_t* button, const std::wstring& finalText) {
+    program.Click(program.Button(button));
+    ExpectBox(program, L"Do you want to create a system restore point?", IDNO);
+    ExpectBox(program, finalText, IDNO);
+}
+
+bool Idle(Program& program) {
+    HWND bar = FindWindowExW(program.Window(), nullptr, PROGRESS_CLASSW, nullptr);
+    return IsWindowEnabled(program.Button(L"应用所选内容")) && IsWindowEnabled(program.Button(L"撤消所选内容")) &&
+           (GetWindowLongPtrW(bar, GWL_STYLE) & PBS_MARQUEE) == 0;
+}
+
+void UntickAll(Program& program) {
+    for (const Tweak* tweak : TweaksInComponentOrder()) {
+        HWND box = program.CheckBox(tweak->Control);
+        if (program.Checked(box)) SendMessageW(box, BM_CLICK, 0, 0);
+    }
+}
+
+std::set<std::wstring> TickedBoxes(Program& program) {
+    std::set<std::wstring> ticked;
+    for (const Tweak* tweak : TweaksInComponentOrder())
+        if (program.Checked(program.CheckBox(tweak->Control))) ticked.insert(tweak->Control);
+    return ticked;
+}
+
+// ---- Registry expectations from the catalogue's own lists ----
+
+struct ValueKey {
+    RegistryRoot root;
+    std::wstring path, name;
+    bool operator<(const ValueKey& o) const {
+        return std::tie(root, path, name) < std::tie(o.root, o.path, o.name);
+    }
+};
+struct Expected {
+    bool present = false;
+    bool isDword = true;
+    DWORD dword = 0;
+    std::wstring text;
+};
+
+void Collect(const ActionList& list, std::map<ValueKey, Expected>& out) {
+    for (const TweakAction& a : list) {
+        switch (a.kind) {
+        case ActionKind::SetDword: out[{a.root, a.path, a.name}] = {true, true, static_cast<DWORD>(a.value), {}}; break;
+        case ActionKind::SetString:
+            if (a.text.query == TextQuery::None) out[{a.root, a.path, a.name}] = {true, false, 0, a.text.before};
+            break;
+        case ActionKind::DeleteValue: out[{a.root, a.path, a.name}] = {}; break;
+        case ActionKind::If:
+            if (a.condition.kind == ConditionKind::Is64BitOs) Collect(a.steps, out);  // wine64 is a 64-bit system
+            break;
+        case ActionKind::Guarded: Collect(a.steps, out); break;
+        default: break;
+        }
+    }
+}
+
+void ExpectRegistry(const std::map<ValueKey, Expected>& expected) {
+    for (const auto& [key, want] : expected) {
+        BYTE data[2048] = {};
+        DWORD size = sizeof data, type = 0;
+        const LSTATUS status = RegGetValueW(key.root == RegistryRoot::HKLM ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER,
+                                            key.path.c_str() + 1, key.name.c_str(), RRF_RT_ANY | RRF_NOEXPAND,
+                                            &type, data, &size);
+        const std::string where = Narrow(key.path + L" " + key.name);
+        if (!want.present) {
+            EXPECT_EQ(status, ERROR_FILE_NOT_FOUND) << where;
+        } else if (want.isDword) {
+            ASSERT_EQ(status, ERROR_SUCCESS) << where;
+            EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD)) << where;
+            EXPECT_EQ(*reinterpret_cast<DWORD*>(data), want.dword) << where;
+        } else {
+            ASSERT_EQ(status, ERROR_SUCCESS) << where;
+            EXPECT_EQ(type, static_cast<DWORD>(REG_SZ)) << where;
+            EXPECT_EQ(Narrow(reinterpret_cast<wchar_t*>(data)), Narrow(want.text)) << where;
+        }
+    }
+}
+
+std::map<ValueKey, Expected> TrackingRegistry(bool undo) {
+    std::map<ValueKey, Expected> expected;
+    for (const Tweak* tweak : TweaksInRunOrder())
+        if (tweak->Tab == TabPage::Tracking) Collect(undo ? tweak->UndoList : tweak->ApplyList, expected);
+    return expected;
+}
+
+// ---- The window ----
+
+TEST(MainWindow, FirstStartShowsTheLayoutWithTheTrackingBoxesTicked) {
+    Program program(L"first-start");
+    program.Start();
+    HWND form = program.Window();
+    EXPECT_EQ(Narrow(Text(form)), "Vorlisk V1.5");
+    RECT client{};
+    GetClientRect(form, &client);
+    EXPECT_EQ(client.right, 751);
+    EXPECT_EQ(client.bottom, 573);
+
+    HWND tabs = FindWindowExW(form, nullptr, L"SysTabControl32", nullptr);
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(SendMessageW(tabs, TCM_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0), 6);
+
+    std::set<std::wstring> tracking;
+    for (const Tweak& t : TrackingTab().tweaks) tracking.insert(t.Control);
+    EXPECT_EQ(tracking.size(), 17u);
+    EXPECT_EQ(TickedBoxes(program), tracking);
+
+    // Controls of the window itself and of the header panel, where the layout puts them.
+    struct Placed {
+        const wchar_t* cls;
+        const wchar_t* text;
+        bool inPanel;
+        RECT rect;
+    };
+    const Placed placed[] = {
+        {L"Button", L"立即获取VPN", true, {292, 20, 292 + 113, 20 + 28}},
+        {L"Button", L"我的IP地址", true, {416, 20, 416 + 113, 20 + 28}},
+        {L"Button", L"应用所选内容", false, {21, 528, 21 + 140, 528 + 28}},
+        {L"Button", L"撤消所选内容", false, {172, 528, 172 + 140, 528 + 28}},
+        {L"SysTabControl32", L"", false, {22, 87, 22 + 539, 87 + 386}},
+        {L"msctls_progress32", L"", false, {22, 488, 22 + 537, 488 + 25}},
+    };
+    HWND panel = GetParent(program.Button(L"立即获取VPN"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(GetParent(panel), form);
+    const RECT panelRect = RectIn(panel, form);
+    EXPECT_EQ(panelRect.left, 0);
+    EXPECT_EQ(panelRect.top, 0);
+    EXPECT_EQ(panelRect.right, 751);
+    EXPECT_EQ(panelRect.bottom, 68);
+    for (const Placed& p : placed) {
+        HWND hwnd = program.Find(p.cls, p.text);
+        ASSERT_NE(hwnd, nullptr) << Narrow(p.text);
+        const RECT r = RectIn(hwnd, p.inPanel ? panel : form);
+        EXPECT_EQ(r.left, p.rect.left) << Narrow(p.text);
+        EXPECT_EQ(r.top, p.rect.top) << Narrow(p.text);
+        EXPECT_EQ(r.right, p.rect.right) << Narrow(p.text);
+        EXPECT_EQ(r.bottom, p.rect.bottom) << Narrow(p.text);
+    }
+    HWND label3 = FindWindowExW(panel, nullptr, L"Static", nullptr);
+    label3 = FindWindowExW(panel, label3, L"Static", nullptr);
+    ASSERT_NE(label3, nullptr);
+    const RECT l3 = RectIn(label3, panel);
+    EXPECT_EQ(l3.left, 50);
+    EXPECT_EQ(l3.top, 39);
+    EXPECT_EQ(l3.right - l3.left, 110);
+    EXPECT_EQ(l3.bottom - l3.top, 13);
+
+    // The two pictures: the banner and the share button.
+    int pictures = 0;
+    for (HWND hwnd = GetWindow(form, GW_CHILD); hwnd; hwnd = GetWindow(hwnd, GW_HWNDNEXT)) {
+        const RECT r = RectIn(hwnd, form);
+        if (r.left == 576 && r.top == 88 && r.right == 576 + 160 && r.bottom == 88 + 466) ++pictures;
+        if (r.left == 338 && r.top == 531 && r.right == 338 + 58 && r.bottom == 531 + 21) ++pictures;
+    }
+    EXPECT_EQ(pictures, 2);
+
+    // Every box in its page's scroll box at 24,24 (481x280), at the row the catalogue gives.
+    for (const CatalogueTab* tab : CatalogueTabs()) {
+        for (const Tweak& tweak : tab->tweaks) {
+            HWND box = program.CheckBox(tweak.Control);
+            HWND scrollBox = GetParent(box);
+            HWND sheet = GetParent(scrollBox);
+            ASSERT_EQ(GetParent(sheet), tabs) << Narrow(tweak.Control);
+            const RECT s = RectIn(scrollBox, sheet);
+            EXPECT_EQ(s.left, 24);
+            EXPECT_EQ(s.top, 24);
+            EXPECT_EQ(s.right - s.left, 481);
+            EXPECT_EQ(s.bottom - s.top, 280);
+            RECT inner{};
+            GetClientRect(scrollBox, &inner);
+            RECT r = RectIn(box, scrollBox);
+            EXPECT_EQ(r.left, kBoxX) << Narrow(tweak.Control);
+            EXPECT_EQ(r.top, tweak.Layout.y) << Narrow(tweak.Control);
+            EXPECT_EQ(r.right - r.left, tweak.Layout.width) << Narrow(tweak.Control);
+            EXPECT_EQ(r.bottom - r.top, kBoxHeight) << Narrow(tweak.Control);
+        }
+        // Boxes in component order are siblings in that order: the keyboard's order.
+        HWND previous = nullptr;
+        for (const Tweak& tweak : tab->tweaks) {
+            HWND box = program.CheckBox(tweak.Control);
+            if (previous) {
+                EXPECT_EQ(GetWindow(previous, GW_HWNDNEXT), box) << Narrow(tweak.Control);
+            }
+            previous = box;
+        }
+    }
+    HWND warning = program.Find(L"Static", LabelText(*BuiltInAppsTab().label, kThisBuild));
+    ASSERT_NE(warning, nullptr);
+    const RECT w = RectIn(warning, GetParent(program.CheckBox(L"CheckBox71")));
+    EXPECT_EQ(w.left, 20);
+    EXPECT_EQ(w.top, 19);
+
+    // The menu bar with its three menus.
+    HMENU menu = GetMenu(form);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(GetMenuItemCount(menu), 3);
+
+    EXPECT_FALSE(FileExists(program.SettingsPath())) << "nothing is written before a run";
+    EXPECT_TRUE(Idle(program));
+}
+
+TEST(MainWindow, TabSelectsThePagesOwnBoxes) {
+    Program program(L"pages");
+    program.Start();
+    program.SelectPage(4);
+    EXPECT_TRUE(IsWindowVisible(program.CheckBox(L"CheckBox71")));
+    EXPECT_FALSE(IsWindowVisible(program.CheckBox(L"CheckBox121")));
+    program.SelectPage(0);
+    EXPECT_TRUE(IsWindowVisible(program.CheckBox(L"CheckBox121")));
+    EXPECT_FALSE(IsWindowVisible(program.CheckBox(L"CheckBox71")));
+}
+
+// ---- Runs ----
+
+TEST(Run, ApplyTheDefaultsThenUndoThem) {
+    Program program(L"apply-undo");
+    program.Start();
+    RunFromButton(program, L"应用所选内容", kSuccess);
+    EXPECT_TRUE(Idle(program));
+    ExpectRegistry(TrackingRegistry(false));
+    EXPECT_NE(ReadFileText(HostsPath()).find(kBeginMarker), std::wstring::npos);
+
+    // Settings.ini: one section, all 144 keys in component order, the Tracking boxes ticked.
+    std::wstring expected = L"[Settings]\r\n";
+    for (const Tweak* tweak : TweaksInComponentOrder())
+        expected += tweak->Control + (tweak->Tab == TabPage::Tracking ? L"=1\r\n" : L"=0\r\n");
+    EXPECT_EQ(Narrow(ReadFileText(program.SettingsPath())), Narrow(expected));
+
+    RunFromButton(program, L"撤消所选内容", kSuccess);
+    EXPECT_TRUE(Idle(program));
+    ExpectRegistry(TrackingRegistry(true));
+    EXPECT_EQ(ReadFileText(HostsPath()).find(kBeginMarker), std::wstring::npos);
+
+    PostMessageW(program.Window(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.WaitForExit(20s), std::optional<DWORD>(0));
+}
+
+TEST(Run, NothingTickedOnlyWarns) {
+    Program program(L"nothing-ticked");
+    program.Start();
+    UntickAll(program);
+    for (const wchar_t* button : {L"撤消所选内容", L"应用所选内容"}) {
+        program.Click(program.Button(button));
+        ExpectBox(program, L"No options selected.", IDOK);
+        EXPECT_TRUE(Idle(program));
+    }
+    EXPECT_FALSE(FileExists(program.SettingsPath()));
+}
+
+// Takes the block out of the hosts file, so that the next AddHostsBlock has to write it.
+void RemoveBlockByHand() {
+    HANDLE file = CreateFileW(HostsPath().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    std::string bytes(1 << 20, '\0');
+    DWORD n = 0;
+    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr);
+    bytes.resize(n);
+    const size_t at = bytes.find(Narrow(kBeginMarker));
+    if (at != std::string::npos) {
+        SetFilePointer(file, static_cast<LONG>(at), nullptr, FILE_BEGIN);
+        SetEndOfFile(file);
+    }
+    CloseHandle(file);
+}
+
+TEST(Run, AFailedStepIsReportedInsteadOfSuccess) {
+    RemoveBlockByHand();
+    Program program(L"hosts-locked");
+    program.Start();
+    UntickAll(program);
+    program.Click(program.CheckBox(L"CheckBox12"));  // the hosts-file block
+    // Another process holds the hosts file open without sharing it for writing.
+    HANDLE held = CreateFileW(HostsPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    std::this_thread::sleep_for(100ms);
+    RunFromButton(program, L"应用所选内容",
+        L"Some changes could not be applied (1 of 1 ticked tweaks):\r\n" + FindTweak(L"CheckBox12")->Caption +
+            L"\r\n\r\nDo you want to reboot the PC now?");
+    CloseHandle(held);
+    EXPECT_TRUE(Idle(program));
+    EXPECT_EQ(ReadFileText(HostsPath()).find(kBeginMarker), std::wstring::npos);
+}
+
+TEST(Run, AnErrorStopsTheRunAndTheWindowIsIdleAgain) {
+    Program program(L"unwritable");
+    // A folder in the place of Settings.ini: the selection cannot be saved.
+    ASSERT_TRUE(CreateDirectoryW(program.SettingsPath().c_str(), nullptr));
+    program.Start();
+    program.Click(program.Button(L"应用所选内容"));
+    ExpectBox(program, L"Unable to write to " + program.SettingsPath(), IDOK);
+    EXPECT_TRUE(Idle(program));
+    // No restore point question and no reboot question followed.
+    EXPECT_EQ(program.WaitForMessageBox(1s), nullptr);
+    // And the window works on: the next press gives the same error, not silence.
+    program.Click(program.Button(L"应用所选内容"));
+    ExpectBox(program, L"Unable to write to " + program.SettingsPath(), IDOK);
+}
+
+// ---- The saved selection ----
+
+TEST(SavedSelection, ValuesAreReadAsNumbers) {
+    struct Case {
+        const char* line;
+        const wchar_t* control;
+        bool ticked;
+    };
+    const Case cases[] = {
+        {"CheckBox121=0", L"CheckBox121", false},     // a default unticked
+        {"checkbox122=0", L"CheckBox122", false},     // key in other letter case
+        {"CheckBox123=", L"CheckBox123", false},      // empty value
+        {"CheckBox125=yes", L"CheckBox125", false},   // no number
+        {"CheckBox126=true", L"CheckBox126", false},
+        {"CheckBox1=2", L"CheckBox1", true},
+        {"CheckBox2=-1", L"CheckBox2", true},
+        {"CheckBox4=$10", L"CheckBox4", true},
+        {"CheckBox5=0x0", L"CheckBox5", false},
+        {"CheckBox6=0X1f", L"CheckBox6", true},
+        {"  CheckBox7 =  1  ", L"CheckBox7", true},  // blanks around key and value
+        {"CheckBox8=99999999999", L"CheckBox8", false},  // beyond 32 bits: no number
+        {"Unknown=1", nullptr, false},
+    };
+    std::string file = "[Settings]\r\n";
+    for (const Case& c : cases) file += std::string(c.line) + "\r\n";
+    Program program(L"saved-selection", file);
+    // Started with its working folder elsewhere: the file beside the program still counts.
+    program.Start(L"C:\\windows");
+    for (const Case& c : cases)
+        if (c.control) {
+            EXPECT_EQ(program.Checked(program.CheckBox(c.control)), c.ticked) << c.line;
+        }
+    // A key that is missing keeps its box's default.
+    EXPECT_TRUE(program.Checked(program.CheckBox(L"CheckBox124")));
+    EXPECT_FALSE(program.Checked(program.CheckBox(L"CheckBox9")));
+}
+
+// ---- Responsiveness and closing during a run ----
+
+// A process whose image is ...\SearchUI.exe gives CheckBox114 its 500 ms pause.
+class SearchUi {
+public:
+    SearchUi() {
+        const std::wstring folder = L"C:\\vorlisk-gui\\searchui\\";
+        CreateDirectoryW(L"C:\\vorlisk-gui", nullptr);
+        CreateDirectoryW(folder.c_str(), nullptr);
+        wchar_t self[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, self, MAX_PATH);
+        const std::wstring image = folder + L"SearchUI.exe";
+        CopyFileW((Folder(self) + L"gui_sleeper.exe").c_str(), image.c_str(), FALSE);
+        std::wstring command = L"\"" + image + L"\"";
+        STARTUPINFOW startup{sizeof startup};
+        started_ = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                                  &startup, &info_) != FALSE;
+    }
+    ~SearchUi() {
+        if (!started_) return;
+        TerminateProcess(info_.hProcess, 0);  // the one this test started
+        WaitForSingleObject(info_.hProcess, 5000);
+        CloseHandle(info_.hProcess);
+        CloseHandle(info_.hThread);
+    }
+    SearchUi(const SearchUi&) = delete;
+    SearchUi& operator=(const SearchUi&) = delete;
+    bool Started() const { return started_; }
+
+private:
+    PROCESS_INFORMATION info_{};
+    bool started_ = false;
+};
+
+bool Answers(HWND window) {
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, 200, &result) != 0;
+}
+
+TEST(Run, TheWindowAnswersWithin200msWhileARunWaits) {
+    SearchUi searchUi;
+    ASSERT_TRUE(searchUi.Started());
+    Program program(L"responsive");
+    program.Start();
+    program.SelectPage(1);
+    program.Click(program.CheckBox(L"CheckBox114"));
+    program.Click(program.Button(L"应用所选内容"));
+    ExpectBox(program, L"Do you want to create a system restore point?", IDNO);
+
+    int duringRun = 0;
+    HWND finalBox = nullptr;
+    while (!(finalBox = program.WaitForMessageBox(0ms))) {
+        ASSERT_TRUE(Answers(program.Window())) << "no answer within 200 ms";
+        if (!IsWindowEnabled(program.Button(L"应用所选内容"))) ++duringRun;
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_GT(duringRun, 0) << "the run ended before it could be watched";
+    EXPECT_EQ(Narrow(Program::MessageText(finalBox)), Narrow(kSuccess));
+    Program::Answer(finalBox, IDNO);
+}
+
+TEST(Run, ClosingDuringARunHidesTheWindowAndEndsAfterIt) {
+    SearchUi searchUi;
+    ASSERT_TRUE(searchUi.Started());
+    Program program(L"close-during-run");
+    program.Start();
+    program.SelectPage(1);
+    program.Click(program.CheckBox(L"CheckBox114"));
+    program.Click(program.Button(L"应用所选内容"));
+    ExpectBox(program, L"Do you want to create a system restore point?", IDNO);
+    PostMessageW(program.Window(), WM_CLOSE, 0, 0);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (IsWindowVisible(program.Window()) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_FALSE(IsWindowVisible(program.Window()));
+    EXPECT_TRUE(program.Running());
+    // The run goes on to its question; the program ends once it is answered.
+    ExpectBox(program, kSuccess, IDNO);
+    EXPECT_EQ(program.WaitForExit(20s), std::optional<DWORD>(0));
+    EXPECT_NE(ReadFileText(HostsPath()).find(kBeginMarker), std::wstring::npos);
+}
+
+}  // namespace
+}  // namespace vorlisk::gui

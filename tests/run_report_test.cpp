@@ -1,0 +1,72 @@
+// The question that ends a run, and the x86 build's refusal to start on a 64-bit system.
+#include <gtest/gtest.h>
+
+#include "app/run_report.h"
+#include "catalogue/catalogue.h"
+#include "engine/start_decision.h"
+
+namespace vorlisk {
+namespace {
+
+// Outcomes for the first `ticked` tweaks in run order, of which those in `failing` had a failed step.
+std::vector<TweakOutcome> Outcomes(size_t ticked, const std::vector<size_t>& failing) {
+    std::vector<TweakOutcome> outcomes;
+    for (size_t i = 0; i < ticked; ++i) outcomes.push_back({TweaksInRunOrder()[i], {}});
+    for (size_t i : failing) outcomes[i].failedSteps.push_back(L"RunHidden cmd.exe /c x");
+    return outcomes;
+}
+
+std::wstring Caption(size_t runIndex) { return TweaksInRunOrder()[runIndex]->Caption; }
+
+TEST(FinalQuestion, NothingFailedIsTheSuccessQuestion) {
+    for (size_t ticked : {size_t{0}, size_t{1}, size_t{17}, size_t{144}}) {
+        const FinalQuestion q = ComposeFinalQuestion(Outcomes(ticked, {}), BuildVariant::X64);
+        EXPECT_EQ(q.text, L"Changes have been applied successfully.\r\nDo you want to reboot the PC now?");
+        EXPECT_EQ(q.flags, 0x50044u);
+    }
+}
+
+TEST(FinalQuestion, FailuresAreListedInRunOrderWithAWarning) {
+    const FinalQuestion q = ComposeFinalQuestion(Outcomes(5, {1, 3}), BuildVariant::X64);
+    EXPECT_EQ(q.text, L"Some changes could not be applied (2 of 5 ticked tweaks):\r\n" + Caption(1) + L"\r\n" +
+                          Caption(3) + L"\r\n\r\nDo you want to reboot the PC now?");
+    EXPECT_EQ(q.flags, 0x50034u);
+}
+
+TEST(FinalQuestion, AtMostTenCaptionsThenHowManyMore) {
+    struct Case {
+        size_t failed;
+        size_t listed;
+        std::wstring tail;
+    };
+    for (const Case& c : {Case{10, 10, L""}, Case{11, 10, L"\r\n\u2026 and 1 more"},
+                          Case{144, 10, L"\r\n\u2026 and 134 more"}}) {
+        std::vector<size_t> failing;
+        for (size_t i = 0; i < c.failed; ++i) failing.push_back(i);
+        const FinalQuestion q = ComposeFinalQuestion(Outcomes(144, failing), BuildVariant::X64);
+        std::wstring expected =
+            L"Some changes could not be applied (" + std::to_wstring(c.failed) + L" of 144 ticked tweaks):";
+        for (size_t i = 0; i < c.listed; ++i) expected += L"\r\n" + Caption(i);
+        expected += c.tail + L"\r\n\r\nDo you want to reboot the PC now?";
+        EXPECT_EQ(q.text, expected) << c.failed;
+    }
+}
+
+TEST(FinalQuestion, CaptionsFollowTheBuild) {
+    const Tweak* tweak = FindTweak(L"CheckBox128");
+    ASSERT_NE(tweak, nullptr);
+    std::vector<TweakOutcome> outcomes{{tweak, {L"SetDword failed"}}};
+    EXPECT_NE(ComposeFinalQuestion(outcomes, BuildVariant::X86).text.find(L"禁用应用程序清单收集器 \r\n"),
+              std::wstring::npos);
+}
+
+TEST(StartDecision, OnlyTheX86BuildOnA64BitSystemRefuses) {
+    EXPECT_TRUE(MustRefuseStart(BuildVariant::X86, true));
+    EXPECT_FALSE(MustRefuseStart(BuildVariant::X86, false));
+    EXPECT_FALSE(MustRefuseStart(BuildVariant::X64, true));
+    EXPECT_FALSE(MustRefuseStart(BuildVariant::X64, false));
+    EXPECT_STREQ(kRun64BitVersionMessage, L"Please run the 64-bit version... Aborting");
+}
+
+}  // namespace
+}  // namespace vorlisk
