@@ -1,0 +1,39 @@
+#!/bin/bash
+# End to end under Wine, in a fresh prefix of its own: `vorlisk-cli apply`, then `apply --undo`, for
+# every box the catalogue holds except the two that end or restart the desktop shell (Wine's
+# explorer.exe is its desktop and system tray: ending it takes the prefix's windows along, and
+# `cmd /c explorer.exe` would never return there). Then every registry value that the two runs'
+# plans write or delete must be exactly as their last step prescribes.
+# usage: wine-apply-check.sh VORLISK-CLI.EXE REGISTRY-EXPECTATIONS.EXE PREFIX
+set -u
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+exe=$1 checker=$2
+export WINEPREFIX=$3
+source "$here/wine-env.sh"
+work=$(mktemp -d)
+stop() { "$WINESERVER" -k </dev/null >/dev/null 2>&1; rm -rf "$work"; }
+trap stop EXIT
+
+rm -rf "$WINEPREFIX"
+wine_prefix_ready
+"$WINESERVER" -p60 </dev/null >/dev/null 2>&1
+run() { "$WINE64" "$@" </dev/null; }
+
+select=$(run "$exe" list | cut -f1 | grep -vx -e CheckBox8 -e CheckBox112 | paste -sd, -)
+[ -n "$select" ] || { echo "FAIL: the catalogue lists no box"; exit 1; }
+echo "boxes: $select"
+
+# Each plan is taken on this machine right before its run, so its conditions see what the run sees.
+run "$exe" plan --machine real --select "$select" >"$work/apply.plan" || { echo "FAIL: plan"; exit 1; }
+run "$exe" apply --select "$select" >"$work/apply.out" 2>&1
+status=$?
+cat "$work/apply.out"
+[ $status -eq 0 ] || { echo "FAIL: apply exited with $status"; exit 1; }
+"$WINE64" "$checker" <"$work/apply.plan" || { echo "FAIL: registry after apply"; exit 1; }
+
+run "$exe" plan --machine real --undo --select "$select" >"$work/undo.plan" || { echo "FAIL: plan --undo"; exit 1; }
+run "$exe" apply --undo --select "$select" >"$work/undo.out" 2>&1
+status=$?
+cat "$work/undo.out"
+[ $status -eq 0 ] || { echo "FAIL: apply --undo exited with $status"; exit 1; }
+cat "$work/apply.plan" "$work/undo.plan" | "$WINE64" "$checker" || { echo "FAIL: registry after undo"; exit 1; }
