@@ -81,6 +81,8 @@ bool ReplaceFileContents(const std::wstring& path, const std::string& bytes) {
 
 }  // namespace
 
+inline namespace hosts_file {
+
 std::wstring HostsFilePath() { return GetSystemDir() + L"\\drivers\\etc\\hosts"; }
 
 bool AddHostsBlock() {
@@ -107,4 +109,5 @@ bool RemoveHostsBlock() {
     }
 }
 
+}  // namespace hosts_file
 }  // namespace vorlisk

@@ -5,6 +5,10 @@
 
 namespace vorlisk {
 
+// engine/tweak.h declares step builders vorlisk::AddHostsBlock() and RemoveHostsBlock() with the same
+// parameters: without a namespace of their own the linker would take one function for the other.
+inline namespace hosts_file {
+
 // The hosts file: the System folder followed by \drivers\etc\hosts.
 std::wstring HostsFilePath();
 
@@ -14,4 +18,5 @@ std::wstring HostsFilePath();
 bool AddHostsBlock();
 bool RemoveHostsBlock();
 
+}  // namespace hosts_file
 }  // namespace vorlisk
