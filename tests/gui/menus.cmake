@@ -10,3 +10,15 @@ target_link_libraries(menus_test PRIVATE vorlisk_windows ${GTEST_TARGETS} ole32 
 set_target_properties(menus_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/gui)
 add_test(NAME menus_test COMMAND xvfb-run -a ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh $<TARGET_FILE:menus_test>)
 set_tests_properties(menus_test PROPERTIES FIXTURES_REQUIRED wine)
+
+# The real program end to end, in a Wine prefix of its own (the test replaces that prefix's
+# programs, viewers and browser by a recorder), through the GUI tests' runner and driver.
+add_executable(menus_recorder ${CMAKE_CURRENT_LIST_DIR}/menus_recorder.cpp)
+target_link_options(menus_recorder PRIVATE -municode)
+add_executable(menus_gui_test ${CMAKE_CURRENT_LIST_DIR}/menus_gui_test.cpp ${CMAKE_CURRENT_LIST_DIR}/gui_driver.cpp)
+target_link_libraries(menus_gui_test PRIVATE vorlisk_catalogue gtest shell32 advapi32)
+add_dependencies(menus_gui_test menus_recorder vorlisk)
+set_target_properties(menus_recorder menus_gui_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/gui)
+add_test(NAME menus_gui_test COMMAND ${CMAKE_CURRENT_LIST_DIR}/run-gui-tests.sh $<TARGET_FILE:menus_gui_test>
+    ${CMAKE_BINARY_DIR}/tests/gui/menus-e2e)
+set_tests_properties(menus_gui_test PROPERTIES TIMEOUT 600)
