@@ -1,5 +1,7 @@
 #include "engine/windows/commands.h"
 
+#include <winsafer.h>
+
 #include <vector>
 
 #include "engine/text.h"
@@ -19,6 +21,15 @@ STARTUPINFOW HiddenWindow() {
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_HIDE;
     return startup;
+}
+
+bool IsElevated() {
+    Handle own;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, own.Receive())) return false;
+    TOKEN_ELEVATION elevation = {};
+    DWORD size = 0;
+    return GetTokenInformation(own.Get(), TokenElevation, &elevation, sizeof elevation, &size) &&
+           elevation.TokenIsElevated;
 }
 
 // The unelevated token linked to ours, as a primary token; empty when there is none (UAC off,
@@ -42,19 +53,48 @@ Handle DesktopUserToken() {
     return Handle(primary.Release());
 }
 
+// Where the linked token cannot be used (an elevated process gets it only at identification
+// level unless it holds the TCB privilege), a "normal user" token computed from our own: the
+// administrators group made deny-only, the privileges dropped, medium integrity. It is a
+// restricted form of our own token, so starting a process with it needs no extra privilege.
+Handle NormalUserToken() {
+    SAFER_LEVEL_HANDLE level = nullptr;
+    if (!SaferCreateLevel(SAFER_SCOPEID_USER, SAFER_LEVELID_NORMALUSER, SAFER_LEVEL_OPEN, &level, nullptr)) return {};
+    Handle token;
+    const BOOL computed = SaferComputeTokenFromLevel(level, nullptr, token.Receive(), 0, nullptr);
+    SaferCloseLevel(level);
+    if (!computed) return {};
+    SID_IDENTIFIER_AUTHORITY authority = SECURITY_MANDATORY_LABEL_AUTHORITY;
+    PSID medium = nullptr;
+    if (!AllocateAndInitializeSid(&authority, 1, SECURITY_MANDATORY_MEDIUM_RID, 0, 0, 0, 0, 0, 0, 0, &medium))
+        return {};
+    TOKEN_MANDATORY_LABEL label = {};
+    label.Label.Attributes = SE_GROUP_INTEGRITY;
+    label.Label.Sid = medium;
+    const BOOL labelled =
+        SetTokenInformation(token.Get(), TokenIntegrityLevel, &label, sizeof label + GetLengthSid(medium));
+    FreeSid(medium);
+    return labelled ? std::move(token) : Handle();
+}
+
+bool StartWithToken(HANDLE token, const wchar_t* app, std::vector<wchar_t>& line, STARTUPINFOW& startup,
+                    PROCESS_INFORMATION& started) {
+    return CreateProcessAsUserW(token, app, line.data(), nullptr, nullptr, TRUE, kCreationFlags, nullptr, nullptr,
+                                &startup, &started) ||
+           CreateProcessWithTokenW(token, 0, app, line.data(), kCreationFlags, nullptr, nullptr, &startup, &started);
+}
+
 bool Start(const std::wstring& application, std::vector<wchar_t>& line, RunAs runAs, PROCESS_INFORMATION& started) {
     STARTUPINFOW startup = HiddenWindow();
     const wchar_t* app = application.empty() ? nullptr : application.c_str();
     if (runAs == RunAs::DesktopUser) {
-        if (Handle token = DesktopUserToken()) {
-            if (CreateProcessAsUserW(token.Get(), app, line.data(), nullptr, nullptr, TRUE, kCreationFlags, nullptr,
-                                     nullptr, &startup, &started))
+        // Only an elevated program has something to shed; otherwise it starts as it is.
+        if (Handle token = DesktopUserToken(); token && StartWithToken(token.Get(), app, line, startup, started))
+            return true;
+        if (IsElevated())
+            if (Handle token = NormalUserToken(); token && StartWithToken(token.Get(), app, line, startup, started))
                 return true;
-            if (CreateProcessWithTokenW(token.Get(), 0, app, line.data(), kCreationFlags, nullptr, nullptr, &startup,
-                                        &started))
-                return true;
-        }
-        // No linked token (or it cannot be used): start it as before, as the program.
+        // Neither token could start it (as under Wine): start it as before, as the program.
     }
     return CreateProcessW(app, line.data(), nullptr, nullptr, TRUE, kCreationFlags, nullptr, nullptr, &startup,
                           &started) != FALSE;
