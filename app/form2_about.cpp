@@ -49,6 +49,19 @@ HFONT MakeTahoma(int height, bool bold, bool underline) {
 
 std::unique_ptr<TForm2> theForm2;
 
+// A label grows to its text where the system's fonts set it wider than designed, rather than clip it.
+void WidenToText(HWND label, HFONT font, const ControlLayout& layout) {
+    HDC dc = GetDC(label);
+    if (!dc) return;
+    const HGDIOBJ previous = SelectObject(dc, font);
+    SIZE extent{};
+    const bool measured = GetTextExtentPoint32W(dc, layout.text, lstrlenW(layout.text), &extent) != FALSE;
+    SelectObject(dc, previous);
+    ReleaseDC(label, dc);
+    if (measured && extent.cx > layout.width)
+        SetWindowPos(label, nullptr, 0, 0, extent.cx, layout.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 }  // namespace
 
 struct TForm2::Fonts {
@@ -107,6 +120,7 @@ void TForm2::CreateControls(HINSTANCE instance) {
                                      control.width, control.height, window_,
                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)), instance, nullptr);
         SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_->Of(control.font)), FALSE);
+        if (lstrcmpW(control.className, L"STATIC") == 0) WidenToText(child, fonts_->Of(control.font), control);
         if (control.id == kLabel3) label3_ = child;
         if (control.id == kLabel4) label4_ = child;
         if (control.id == kButton1) button1_ = child;

@@ -347,8 +347,9 @@ TEST_F(AboutBox, HoldsItsLabelsAndOneButtonWithTheirFonts) {
         const RECT rect = ClientRectIn(Box(), child);
         EXPECT_EQ(rect.left, expected.rect.left);
         EXPECT_EQ(rect.top, expected.rect.top);
-        EXPECT_EQ(rect.right, expected.rect.right);
         EXPECT_EQ(rect.bottom, expected.rect.bottom);
+        // As designed, or wider where this system's font sets the text wider: never clipped.
+        EXPECT_GE(rect.right, expected.rect.right);
         LOGFONTW font{};
         ASSERT_TRUE(GetObjectW(reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0)), sizeof font, &font));
         EXPECT_STREQ(font.lfFaceName, L"Tahoma");
