@@ -33,6 +33,7 @@ verdict() { awk "BEGIN { print (($1) ? \"met\" : \"**missed**\") }"; }
 now_ns() { date +%s%N; }
 
 rows=""
+notes=""
 row() { rows="$rows| $1 | $2 | $3 | $4 | $5 | $6 |
 "; }
 
@@ -52,7 +53,7 @@ build() {  # build TREE PRESET TARGET...; builds those of the targets that exist
     done
 }
 say "building (log: $log)"
-build "$out/win64" win64 vorlisk vorlisk-cli minimal_window start_probe hosts_bench
+build "$out/win64" win64 vorlisk vorlisk-cli minimal_window start_probe hosts_bench run_breakdown
 build "$out/win32" win32 vorlisk  # named vorlisk32.exe in this tree
 w64=$out/win64
 gui64=$w64/vorlisk.exe
@@ -110,7 +111,8 @@ wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemL
 wine cmd /c exit >/dev/null 2>&1
 bench_dir='C:\bench'
 rm -f "$WINEPREFIX"/drive_c/bench/*.exe
-for f in bench/start_probe.exe bench/minimal_window.exe bench/hosts_bench.exe vorlisk-cli.exe vorlisk.exe; do
+for f in bench/start_probe.exe bench/minimal_window.exe bench/hosts_bench.exe bench/run_breakdown.exe \
+    vorlisk-cli.exe vorlisk.exe; do
     [ ! -f "$w64/$f" ] || cp -f "$w64/$f" "$WINEPREFIX/drive_c/bench/"
 done
 
@@ -195,6 +197,30 @@ if [ -f "$WINEPREFIX/drive_c/bench/vorlisk-cli.exe" ]; then
     row "\`vorlisk-cli.exe apply\` of the $count registry-only tweaks under Wine, wall time (exit $statuses)" \
         "$wall ms" "$pauses ms (their pauses)" "$(calc "$wall / $pauses") ×" "≤ 1.15 ×" \
         "$(verdict "$wall <= 1.15 * $pauses")"
+    # Where that time goes: a process start alone, and the same run timed call kind by call kind.
+    : >"$out/start-only.txt"
+    i=0
+    while [ $i -lt "$runs" ]; do
+        t0=$(now_ns)
+        wine "$cli" list >/dev/null 2>&1 || true
+        t1=$(now_ns)
+        echo "$(( (t1 - t0) / 1000000 ))" >>"$out/start-only.txt"
+        i=$((i + 1))
+    done
+    start_only=$(median <"$out/start-only.txt")
+    notes="$notes
+Registry-only run, where the time goes: starting and ending a Wine process (\`vorlisk-cli.exe list\`) takes $start_only ms."
+    if [ -f "$WINEPREFIX/drive_c/bench/run_breakdown.exe" ]; then
+        : >"$out/breakdown.txt"
+        i=0
+        while [ $i -lt 3 ]; do
+            wine "$WINEPREFIX/drive_c/bench/run_breakdown.exe" "$selection" >>"$out/breakdown.txt" 2>>"$log" || true
+            i=$((i + 1))
+        done
+        cat "$out/breakdown.txt" >>"$log"
+        field() { awk -v f="$1" '$1 == "breakdown" { print $f }' "$out/breakdown.txt" | median; }
+        notes="$notes In the run itself (medians of 3): the safe start $(field 2) ms; $(field 5) pauses prescribing $(field 6) ms last $(field 4) ms (+ $(calc "($(field 4) - $(field 6)) / $(field 5)") ms each); $(field 8) registry calls take $(field 7) ms; everything else $(field 9) ms."
+    fi
 else
     row "registry-only run" "\`vorlisk-cli.exe\` not built" "—" "—" "≤ 1.15 ×" "not measured"
 fi
@@ -203,6 +229,7 @@ fi
     echo "| figure | measured | floor | ratio | goal | result |"
     echo "|---|---|---|---|---|---|"
     printf '%s' "$rows"
+    [ -z "$notes" ] || printf '%s\n' "$notes"
     echo
     echo "Medians of $runs runs (start-up: $runs starts of each program, taken in turn; hosts file:"
     echo "$((runs * 3)) runs at 1,000 lines, $runs at the larger sizes). $(date -u '+%Y-%m-%d %H:%M UTC'),"

@@ -1,0 +1,145 @@
+// Where the time of a run goes: runs the given tweaks as `vorlisk-cli apply` does (the safe start,
+// then the walk on the real system), timing each kind of call through a pass-through System.
+//
+//   run_breakdown CheckBox1,CheckBox2,...
+//
+// Prints one line: "breakdown SAFE_START_MS WALK_MS PAUSE_MS PAUSES PRESCRIBED_MS REGISTRY_MS
+// REGISTRY_CALLS OTHER_MS", where OTHER_MS is the walk's time outside the System's calls.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "catalogue/catalogue.h"
+#include "engine/run.h"
+#include "engine/system.h"
+#include "engine/windows/safe_start.h"
+#include "engine/windows/windows_system.h"
+
+namespace {
+
+double Milliseconds() {
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+struct Totals {
+    double pause = 0, registry = 0, other = 0;
+    int pauses = 0, registryCalls = 0;
+    double prescribed = 0;
+};
+
+// Forwards every call to the real system and adds its duration to a total.
+class TimedSystem : public vorlisk::System {
+public:
+    TimedSystem(vorlisk::System& inner, Totals& totals) : inner_(inner), totals_(totals) {}
+
+    bool SetDword(vorlisk::RegistryRoot root, const std::wstring& path, const std::wstring& name,
+                  std::int32_t value) override {
+        return Registry([&] { return inner_.SetDword(root, path, name, value); });
+    }
+    bool SetString(vorlisk::RegistryRoot root, const std::wstring& path, const std::wstring& name,
+                   const std::wstring& text) override {
+        return Registry([&] { return inner_.SetString(root, path, name, text); });
+    }
+    bool DeleteValue(vorlisk::RegistryRoot root, const std::wstring& path, const std::wstring& name) override {
+        return Registry([&] { return inner_.DeleteValue(root, path, name); });
+    }
+    bool KeyExists(const std::wstring& hkcuPath) override {
+        return Registry([&] { return inner_.KeyExists(hkcuPath); });
+    }
+    void Pause(std::uint32_t milliseconds) override {
+        const double start = Milliseconds();
+        inner_.Pause(milliseconds);
+        totals_.pause += Milliseconds() - start;
+        totals_.prescribed += milliseconds;
+        ++totals_.pauses;
+    }
+    bool RunHidden(const std::wstring& commandLine, vorlisk::RunAs runAs) override {
+        return Other([&] { return inner_.RunHidden(commandLine, runAs); });
+    }
+    void KillProcessByName(const std::wstring& imageName) override {
+        Other([&] { inner_.KillProcessByName(imageName); return true; });
+    }
+    bool AddHostsBlock() override { return Other([&] { return inner_.AddHostsBlock(); }); }
+    bool RemoveHostsBlock() override { return Other([&] { return inner_.RemoveHostsBlock(); }); }
+    std::wstring FindRunningImagePath(const std::wstring& mask) override {
+        std::wstring path;
+        Other([&] { path = inner_.FindRunningImagePath(mask); return true; });
+        return path;
+    }
+    bool Is64BitOs() override { return Other([&] { return inner_.Is64BitOs(); }); }
+    std::wstring GetWindowsDir() override {
+        std::wstring folder;
+        Other([&] { folder = inner_.GetWindowsDir(); return true; });
+        return folder;
+    }
+
+private:
+    template <typename F>
+    bool Registry(F call) {
+        const double start = Milliseconds();
+        const bool result = call();
+        totals_.registry += Milliseconds() - start;
+        ++totals_.registryCalls;
+        return result;
+    }
+    template <typename F>
+    bool Other(F call) {
+        const double start = Milliseconds();
+        const bool result = call();
+        totals_.other += Milliseconds() - start;
+        return result;
+    }
+
+    vorlisk::System& inner_;
+    Totals& totals_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: run_breakdown CheckBox1,CheckBox2,...\n");
+        return 2;
+    }
+    std::vector<const vorlisk::Tweak*> tweaks;
+    const std::string list = argv[1];
+    for (std::size_t at = 0; at <= list.size();) {
+        const std::size_t comma = std::min(list.find(',', at), list.size());
+        const std::string name = list.substr(at, comma - at);
+        const vorlisk::Tweak* tweak = vorlisk::FindTweak(std::wstring(name.begin(), name.end()));
+        if (!tweak) {
+            std::fprintf(stderr, "run_breakdown: no tweak %s\n", name.c_str());
+            return 2;
+        }
+        tweaks.push_back(tweak);
+        at = comma + 1;
+    }
+
+    double start = Milliseconds();
+    vorlisk::SafeStart();
+    const double safeStart = Milliseconds() - start;
+
+    const std::unique_ptr<vorlisk::System> real = vorlisk::MakeWindowsSystem();
+    Totals totals;
+    TimedSystem timed(*real, totals);
+    vorlisk::RunObserver observer;
+    observer.isTicked = [](const vorlisk::Tweak&) { return true; };
+    start = Milliseconds();
+    vorlisk::RunTweaks(tweaks, timed, observer);
+    const double walk = Milliseconds() - start;
+    std::printf("breakdown %.1f %.1f %.1f %d %.0f %.1f %d %.1f\n", safeStart, walk, totals.pause, totals.pauses,
+                totals.prescribed, totals.registry, totals.registryCalls,
+                walk - totals.pause - totals.registry);
+    return 0;
+}
