@@ -125,14 +125,21 @@ if [ -f "$gui64" ] && [ -f "$WINEPREFIX/drive_c/bench/start_probe.exe" ]; then
     if wine "$WINEPREFIX/drive_c/bench/start_probe.exe" "$runs" "Vorlisk V1.5" "$bench_dir\\vorlisk.exe" \
         "Minimal window" "$bench_dir\\minimal_window.exe" >"$out/startup.txt" 2>>"$log"; then
         cat "$out/startup.txt" >>"$log"
-        set -- $(awk '$1 == "median" && $2 == 0 { print $3, $4 }' "$out/startup.txt") \
-               $(awk '$1 == "median" && $2 == 1 { print $3, $4 }' "$out/startup.txt")
-        app_ms=$1 app_priv=$2 min_ms=$3 min_priv=$4
+        set -- $(awk '$1 == "median" && $2 == 0 { print $3, $4, $6, $7, $8 }' "$out/startup.txt") \
+               $(awk '$1 == "median" && $2 == 1 { print $3, $4, $6, $7, $8 }' "$out/startup.txt")
+        app_ms=$1 app_priv=$2 app_created=$3 app_visible=$4 app_uss=$5
+        min_ms=$6 min_priv=$7 min_created=$8 min_visible=$9 min_uss=${10}
         row "start-up under Wine, to the main window shown and idle" "$app_ms ms" "$min_ms ms (minimal window)" \
             "$(calc "$app_ms / $min_ms") ×" "≤ 1.3 ×" "$(verdict "$app_ms <= 1.3 * $min_ms")"
         row "private memory after start-up" "$(calc "$app_priv / 1048576") MiB" \
             "$(calc "$min_priv / 1048576") MiB (minimal window)" "+ $(calc "($app_priv - $min_priv) / 1048576") MiB" \
             "≤ + 8 MiB" "$(verdict "$app_priv - $min_priv <= 8 * 1048576")"
+        notes="$notes
+Start-up in steps (ms from CreateProcess; medians): \`vorlisk.exe\` main window created $app_created, visible $app_visible, idle $app_ms; minimal window created $min_created, visible $min_visible, idle $min_ms."
+        if [ "$app_uss" != 0 ]; then
+            notes="$notes
+Private memory under Wine is the Linux process's anonymous memory (RssAnon; Wine reports PrivateUsage as 0). Its unique set size, which also counts pages of files only this process maps (fonts, Wine's DLLs, the theme), is $(calc "$app_uss / 1048576") MiB against $(calc "$min_uss / 1048576") MiB (+ $(calc "($app_uss - $min_uss) / 1048576") MiB)."
+        fi
     else
         say "start-up probe failed; see $log"
         cat "$out/startup.txt" >>"$log"

@@ -1,15 +1,19 @@
 // Times the start of window programs inside Wine (or Windows): from CreateProcess to the main
 // window being visible and answering messages, and reads the process's private memory then:
 // PROCESS_MEMORY_COUNTERS_EX.PrivateUsage on Windows. Wine 8 fills PrivateUsage from the Linux
-// process's swap figure (so it reads 0); there the probe reads the Linux process's own memory
-// instead, Private_Clean + Private_Dirty of /proc/PID/smaps_rollup (its unique set size), finding
-// the process by its command line, whose first word Wine sets to the program's Windows path.
+// process's swap figure (so it reads 0); there the probe reads the Linux process instead, found by
+// its command line, whose first word Wine sets to the program's Windows path: RssAnon of
+// /proc/PID/status, its anonymous memory (heaps, stacks, private data: what PrivateUsage counts),
+// and, for information, its unique set size (Private_Clean + Private_Dirty of smaps_rollup), which
+// also counts pages of files that no other process happens to map (fonts, Wine's DLLs, themes).
 //
 //   start_probe RUNS CAPTION EXE [CAPTION EXE ...]
 //
 // The programs are started in turn, RUNS rounds, so that noise falls on all of them alike. Prints
 // one "sample" line per start and one "median" line per program:
-//   sample|median INDEX MILLISECONDS PRIVATE_BYTES WORKING_SET_BYTES
+//   sample|median INDEX MILLISECONDS PRIVATE_BYTES WORKING_SET_BYTES CREATED_MS VISIBLE_MS UNIQUE_BYTES
+// (MILLISECONDS: to shown and idle; CREATED_MS: to the window's existence; VISIBLE_MS: to its being
+// visible).
 #include <windows.h>
 #include <psapi.h>
 
@@ -24,9 +28,12 @@
 namespace {
 
 struct Sample {
-    double milliseconds = 0;
+    double milliseconds = 0;  // to shown and idle
+    double createdMilliseconds = 0;  // to the window's existence, shown or not
+    double visibleMilliseconds = 0;  // to the window's being visible
     double privateBytes = 0;
     double workingSetBytes = 0;
+    double uniqueBytes = 0;  // under Wine only
 };
 
 double Seconds() {
@@ -43,6 +50,7 @@ double Seconds() {
 struct FindArgs {
     const std::wstring* caption;
     DWORD processId;
+    bool mustBeVisible;
     HWND found;
 };
 
@@ -50,7 +58,7 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM param) {
     auto* args = reinterpret_cast<FindArgs*>(param);
     DWORD processId = 0;
     GetWindowThreadProcessId(window, &processId);
-    if (processId != args->processId || !IsWindowVisible(window)) return TRUE;
+    if (processId != args->processId || (args->mustBeVisible && !IsWindowVisible(window))) return TRUE;
     wchar_t text[256] = {};
     GetWindowTextW(window, text, 256);
     if (*args->caption != text) return TRUE;
@@ -58,9 +66,9 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM param) {
     return FALSE;
 }
 
-// The visible top-level window of that process with that caption, or null.
-HWND VisibleWindow(const std::wstring& caption, DWORD processId) {
-    FindArgs args{&caption, processId, nullptr};
+// The (visible) top-level window of that process with that caption, or null.
+HWND FindProcessWindow(const std::wstring& caption, DWORD processId, bool mustBeVisible) {
+    FindArgs args{&caption, processId, mustBeVisible, nullptr};
     EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&args));
     return args.found;
 }
@@ -85,26 +93,28 @@ bool SamePathIgnoringCase(const std::string& a, const std::wstring& b) {
     return true;
 }
 
-// Under Wine: the unique set size of the Linux process running that program, or 0.
-double UnixPrivateBytes(const std::wstring& exe) {
+double KibField(const std::string& text, const char* field) {
+    const std::size_t at = text.find(field);
+    return at == std::string::npos ? 0 : std::atof(text.c_str() + at + std::strlen(field)) * 1024.0;
+}
+
+// Under Wine: the anonymous memory and the unique set size of the Linux process running that
+// program; both 0 when it is not found.
+void ReadUnixMemory(const std::wstring& exe, Sample& sample) {
     WIN32_FIND_DATAW entry;
     HANDLE search = FindFirstFileW(L"Z:\\proc\\*", &entry);
-    if (search == INVALID_HANDLE_VALUE) return 0;
-    double bytes = 0;
+    if (search == INVALID_HANDLE_VALUE) return;
     do {
         const std::wstring name = entry.cFileName;
         if (name.empty() || name.find_first_not_of(L"0123456789") != std::wstring::npos) continue;
         const std::string commandLine = ReadSmallFile(L"Z:\\proc\\" + name + L"\\cmdline");
         if (!SamePathIgnoringCase(commandLine.substr(0, commandLine.find('\0')), exe)) continue;
+        sample.privateBytes = KibField(ReadSmallFile(L"Z:\\proc\\" + name + L"\\status"), "RssAnon:");
         const std::string rollup = ReadSmallFile(L"Z:\\proc\\" + name + L"\\smaps_rollup");
-        for (const char* field : {"Private_Clean:", "Private_Dirty:"}) {
-            const std::size_t at = rollup.find(field);
-            if (at != std::string::npos) bytes += std::atof(rollup.c_str() + at + std::strlen(field)) * 1024.0;
-        }
+        sample.uniqueBytes = KibField(rollup, "Private_Clean:") + KibField(rollup, "Private_Dirty:");
         break;
     } while (FindNextFileW(search, &entry));
     FindClose(search);
-    return bytes;
 }
 
 bool Measure(const std::wstring& caption, const std::wstring& exe, Sample& sample) {
@@ -122,9 +132,13 @@ bool Measure(const std::wstring& caption, const std::wstring& exe, Sample& sampl
     }
     WaitForInputIdle(process.hProcess, 30000);
     HWND window = nullptr;
-    while (!(window = VisibleWindow(caption, process.dwProcessId))) {
+    double created = 0;
+    while (!(window = FindProcessWindow(caption, process.dwProcessId, true))) {
+        if (!created && FindProcessWindow(caption, process.dwProcessId, false)) created = Seconds();
         if (WaitForSingleObject(process.hProcess, 1) == WAIT_OBJECT_0 || Seconds() - start > 60) break;
     }
+    const double visible = Seconds();
+    if (!created) created = visible;
     bool ok = window != nullptr;
     // Idle: the window's thread has come back to its message loop and answers.
     if (ok) ok = SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 30000, nullptr) != 0;
@@ -138,8 +152,10 @@ bool Measure(const std::wstring& caption, const std::wstring& exe, Sample& sampl
             sample.privateBytes = static_cast<double>(counters.PrivateUsage);
             sample.workingSetBytes = static_cast<double>(counters.WorkingSetSize);
         }
-        if (sample.privateBytes == 0) sample.privateBytes = UnixPrivateBytes(exe);
+        if (sample.privateBytes == 0) ReadUnixMemory(exe, sample);
         sample.milliseconds = (shown - start) * 1000.0;
+        sample.createdMilliseconds = (created - start) * 1000.0;
+        sample.visibleMilliseconds = (visible - start) * 1000.0;
     } else {
         DWORD code = 0;
         GetExitCodeProcess(process.hProcess, &code);
@@ -174,20 +190,25 @@ int wmain(int argc, wchar_t** argv) {
             Sample sample;
             if (!Measure(argv[2 + 2 * i], argv[3 + 2 * i], sample)) return 1;
             samples[i].push_back(sample);
-            std::printf("sample %d %.1f %.0f %.0f\n", i, sample.milliseconds, sample.privateBytes,
-                        sample.workingSetBytes);
+            std::printf("sample %d %.1f %.0f %.0f %.1f %.1f %.0f\n", i, sample.milliseconds, sample.privateBytes,
+                        sample.workingSetBytes, sample.createdMilliseconds, sample.visibleMilliseconds,
+                        sample.uniqueBytes);
             std::fflush(stdout);
             Sleep(100);
         }
     }
     for (int i = 0; i < programs; ++i) {
-        std::vector<double> ms, priv, ws;
+        std::vector<double> ms, priv, ws, created, visible, unique;
         for (const Sample& s : samples[i]) {
             ms.push_back(s.milliseconds);
             priv.push_back(s.privateBytes);
             ws.push_back(s.workingSetBytes);
+            created.push_back(s.createdMilliseconds);
+            visible.push_back(s.visibleMilliseconds);
+            unique.push_back(s.uniqueBytes);
         }
-        std::printf("median %d %.1f %.0f %.0f\n", i, Median(ms), Median(priv), Median(ws));
+        std::printf("median %d %.1f %.0f %.0f %.1f %.1f %.0f\n", i, Median(ms), Median(priv), Median(ws),
+                    Median(created), Median(visible), Median(unique));
     }
     return 0;
 }
