@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -441,3 +442,10 @@ TEST_F(AboutBox, ShowsModallyCentredOverItsOwnerUntilClosedAndKeepsItsLinksInsid
 
 }  // namespace
 }  // namespace vorlisk
+
+int main(int argc, char** argv) {
+    // The runner asks its driver for a screenshot with --show; this test has none to give.
+    if (argc > 1 && std::strcmp(argv[1], "--show") == 0) return 1;
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
