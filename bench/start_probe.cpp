@@ -130,7 +130,6 @@ bool Measure(const std::wstring& caption, const std::wstring& exe, Sample& sampl
         std::fprintf(stderr, "start_probe: cannot start %ls (error %lu)\n", exe.c_str(), GetLastError());
         return false;
     }
-    WaitForInputIdle(process.hProcess, 30000);
     HWND window = nullptr;
     double created = 0;
     while (!(window = FindProcessWindow(caption, process.dwProcessId, true))) {
@@ -139,6 +138,7 @@ bool Measure(const std::wstring& caption, const std::wstring& exe, Sample& sampl
     }
     const double visible = Seconds();
     if (!created) created = visible;
+    if (window) WaitForInputIdle(process.hProcess, 30000);
     bool ok = window != nullptr;
     // Idle: the window's thread has come back to its message loop and answers.
     if (ok) ok = SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 30000, nullptr) != 0;
