@@ -11,21 +11,6 @@ namespace {
 
 constexpr const wchar_t* kWindowClass = L"VorliskWindow";
 
-void RegisterOwnClass() {
-    static const bool registered = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.style = CS_DBLCLKS;
-        wc.lpfnWndProc = DefWindowProcW;  // replaced per window at WM_NCCREATE
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.lpszClassName = kWindowClass;
-        return RegisterClassExW(&wc) != 0;
-    }();
-    (void)registered;
-}
-
-
 template <class T>
 class ComPtr {
 public:
@@ -143,7 +128,17 @@ Window::~Window() {
 
 void Window::CreateOwnWindow(DWORD exStyle, DWORD style, const wchar_t* text, int x, int y, int width, int height,
                              HWND parent, HMENU menuOrId) {
-    RegisterOwnClass();
+    static const bool registered = [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.style = CS_DBLCLKS;
+        wc.lpfnWndProc = &Window::Procedure;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.lpszClassName = kWindowClass;
+        return RegisterClassExW(&wc) != 0;
+    }();
+    (void)registered;
     CreateWindowExW(exStyle, kWindowClass, text, style, x, y, width, height, parent, menuOrId,
                     GetModuleHandleW(nullptr), this);
 }

@@ -153,8 +153,10 @@ std::optional<DWORD> Program::WaitForExit(std::chrono::milliseconds timeout) {
 }
 
 HWND Program::Find(const std::wstring& className, const std::wstring& text) const {
-    for (HWND hwnd : Children(window_))
-        if (lstrcmpiW(ClassOf(hwnd).c_str(), className.c_str()) == 0 && Text(hwnd) == text) return hwnd;
+    if (children_.empty())
+        for (HWND hwnd : Children(window_)) children_.push_back({hwnd, ClassOf(hwnd), Text(hwnd)});
+    for (const Child& child : children_)
+        if (lstrcmpiW(child.cls.c_str(), className.c_str()) == 0 && child.text == text) return child.hwnd;
     return nullptr;
 }
 
@@ -177,16 +179,16 @@ void Program::SelectPage(int index) const {
 
 HWND Program::WaitForMessageBox(std::chrono::milliseconds timeout) const {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
+    for (;;) {
         for (HWND w = FindWindowExW(nullptr, nullptr, L"#32770", L"Vorlisk"); w;
              w = FindWindowExW(nullptr, w, L"#32770", L"Vorlisk")) {
             DWORD pid = 0;
             GetWindowThreadProcessId(w, &pid);
             if (pid == info_.dwProcessId && IsWindowVisible(w)) return w;
         }
+        if (std::chrono::steady_clock::now() >= deadline) return nullptr;
         std::this_thread::sleep_for(10ms);
     }
-    return nullptr;
 }
 
 std::wstring Program::MessageText(HWND box) { return Text(GetDlgItem(box, 0xFFFF)); }

@@ -57,6 +57,12 @@ public:
     bool WaitUntilGone(HWND box, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
 
 private:
+    struct Child {
+        HWND hwnd;
+        std::wstring cls, text;
+    };
+    mutable std::vector<Child> children_;  // read once: the window's controls never change
+
     std::wstring folder_;
     PROCESS_INFORMATION info_{};
     HWND window_ = nullptr;

@@ -1,0 +1,37 @@
+#!/bin/bash
+# Builds the x86-64 program and starts it under Wine, in a prefix inside the build tree (never the
+# user's own). Without $DISPLAY it runs on a virtual display, leaves build/screenshot.png and ends.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+cmake --preset win64 >/dev/null
+cmake --build --preset win64 --target vorlisk
+
+source "$root/scripts/wine-env.sh"
+source "$root/tests/gui/prepare-prefix.sh"
+export WINEPREFIX=$root/build/win64/run-prefix
+prepare_prefix
+# The program keeps Settings.ini beside itself: give it a folder of its own in the prefix.
+folder=$WINEPREFIX/drive_c/Vorlisk
+mkdir -p "$folder"
+cp -f build/win64/vorlisk.exe "$folder/"
+
+if [ -n "${DISPLAY:-}" ]; then
+    cd "$folder" && exec "$WINE64" vorlisk.exe
+fi
+
+XVFB_PID=
+cleanup() {
+    "$WINESERVER" -k </dev/null >/dev/null 2>&1 || true
+    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+}
+trap cleanup EXIT
+start_xvfb
+(cd "$folder" && "$WINE64" vorlisk.exe </dev/null >/dev/null 2>&1 &)
+for _ in $(seq 1 100); do
+    sleep 0.2
+    xwininfo -root -tree 2>/dev/null | grep -q '"Vorlisk V1.5"' && break
+done
+sleep 2  # let it paint
+import -window root "$root/build/screenshot.png"
+echo "No display: ran on a virtual one; screenshot in build/screenshot.png"
