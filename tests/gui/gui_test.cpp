@@ -257,6 +257,66 @@ TEST(MainWindow, TabSelectsThePagesOwnBoxes) {
     EXPECT_FALSE(IsWindowVisible(program.CheckBox(L"CheckBox71")));
 }
 
+// The control that has the keyboard focus in the program's window.
+HWND FocusOf(Program& program) {
+    GUITHREADINFO info{sizeof info};
+    GetGUIThreadInfo(GetWindowThreadProcessId(program.Window(), nullptr), &info);
+    return info.hwndFocus;
+}
+
+// A key press as the keyboard would deliver it to the focused control. Keys that move the focus
+// are waited for until the focus has moved (posted messages are handled after any sent ones).
+void Press(Program& program, WPARAM key, bool movesFocus = true) {
+    HWND focus = FocusOf(program);
+    PostMessageW(focus, WM_KEYDOWN, key, 1);
+    PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (movesFocus && FocusOf(program) == focus && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+}
+
+TEST(MainWindow, KeyboardMovesThroughTheControlsAndEnterPressesApply) {
+    Program program(L"keyboard");
+    program.Start();
+    HWND apply = program.Button(L"应用所选内容");
+    EXPECT_EQ(FocusOf(program), apply);
+    Press(program, VK_TAB);
+    EXPECT_EQ(FocusOf(program), FindWindowExW(program.Window(), nullptr, L"SysTabControl32", nullptr));
+
+    // Through the Tracking tab's boxes in focus order; the scroll box follows the focus.
+    const auto& boxes = TrackingTab().tweaks;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        Press(program, i == 0 ? VK_TAB : VK_DOWN);
+        HWND box = program.CheckBox(boxes[i].Control);
+        ASSERT_EQ(FocusOf(program), box) << Narrow(boxes[i].Control);
+        RECT inner{};
+        GetClientRect(GetParent(box), &inner);
+        const RECT r = RectIn(box, GetParent(box));
+        EXPECT_GE(r.top, 0) << Narrow(boxes[i].Control);
+        EXPECT_LE(r.bottom, inner.bottom) << Narrow(boxes[i].Control);
+    }
+    Press(program, VK_TAB);
+    EXPECT_EQ(FocusOf(program), program.Button(L"撤消所选内容"));
+
+    // Space ticks the focused box; Enter presses Apply wherever the focus is.
+    Press(program, VK_TAB);  // round to the header's first button
+    EXPECT_EQ(FocusOf(program), program.Button(L"立即获取VPN"));
+    UntickAll(program);      // clicked: the focus is on the last box clicked
+    ASSERT_EQ(FocusOf(program), program.CheckBox(boxes.back().Control));
+    Press(program, VK_SPACE, false);
+    Press(program, VK_SPACE, false);
+    Press(program, VK_RETURN, false);
+    ExpectBox(program, L"No options selected.", IDOK);
+
+    // The wheel scrolls the page's boxes.
+    HWND first = program.CheckBox(boxes[0].Control);
+    SendMessageW(GetParent(first), WM_MOUSEWHEEL, MAKEWPARAM(0, 3 * WHEEL_DELTA), 0);  // up: back to the top
+    const LONG top = RectIn(first, GetParent(first)).top;
+    EXPECT_EQ(top, boxes[0].Layout.y);
+    SendMessageW(GetParent(first), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
+    EXPECT_LT(RectIn(first, GetParent(first)).top, top);
+}
+
 // ---- Runs ----
 
 TEST(Run, ApplyTheDefaultsThenUndoThem) {
