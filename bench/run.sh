@@ -200,7 +200,7 @@ if [ -f "$WINEPREFIX/drive_c/bench/vorlisk-cli.exe" ]; then
     done
     cat "$out/apply.txt" "$out/apply-output.txt" >>"$log"
     wall=$(cut -d' ' -f1 "$out/apply.txt" | median)
-    statuses=$(cut -d' ' -f2 "$out/apply.txt" | sort -u | tr '\n' ' ')
+    statuses=$(cut -d' ' -f2 "$out/apply.txt" | sort -u | tr '\n' ' ' | sed 's/ $//')
     row "\`vorlisk-cli.exe apply\` of the $count registry-only tweaks under Wine, wall time (exit $statuses)" \
         "$wall ms" "$pauses ms (their pauses)" "$(calc "$wall / $pauses") ×" "≤ 1.15 ×" \
         "$(verdict "$wall <= 1.15 * $pauses")"
