@@ -4,6 +4,7 @@
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+scripts/deps.sh
 cmake --preset win64 >/dev/null
 cmake --build --preset win64 --target vorlisk
 
