@@ -123,7 +123,8 @@ if [ -f "$gui64" ] && [ -f "$WINEPREFIX/drive_c/bench/start_probe.exe" ]; then
     wine "$WINEPREFIX/drive_c/bench/start_probe.exe" 1 "Vorlisk V1.5" "$bench_dir\\vorlisk.exe" \
         "Minimal window" "$bench_dir\\minimal_window.exe" >>"$log" 2>&1 || true
     if wine "$WINEPREFIX/drive_c/bench/start_probe.exe" "$runs" "Vorlisk V1.5" "$bench_dir\\vorlisk.exe" \
-        "Minimal window" "$bench_dir\\minimal_window.exe" >"$out/startup.txt" 2>>"$log"; then
+        "Minimal window" "$bench_dir\\minimal_window.exe" >"$out/startup.raw" 2>>"$log"; then
+        tr -d '\r' <"$out/startup.raw" >"$out/startup.txt"
         cat "$out/startup.txt" >>"$log"
         set -- $(awk '$1 == "median" && $2 == 0 { print $3, $4, $6, $7, $8 }' "$out/startup.txt") \
                $(awk '$1 == "median" && $2 == 1 { print $3, $4, $6, $7, $8 }' "$out/startup.txt")
@@ -155,11 +156,11 @@ if [ -f "$WINEPREFIX/drive_c/bench/hosts_bench.exe" ]; then
     : >"$out/hosts.txt"
     for size in "1000 $((runs * 3))" "100000 $runs" "1000000 $runs"; do
         set -- $size
-        wine "$WINEPREFIX/drive_c/bench/hosts_bench.exe" "$2" "$1" >>"$out/hosts.txt" 2>>"$log" ||
+        wine "$WINEPREFIX/drive_c/bench/hosts_bench.exe" "$2" "$1" >"$out/hosts.raw" 2>>"$log" ||
             say "hosts_bench failed at $1 lines; see $log"
+        tr -d '\r' <"$out/hosts.raw" >>"$out/hosts.txt"
     done
     cat "$out/hosts.txt" >>"$log"
-    base_per_line=""
     while read -r _ lines bytes floor ops text; do
         row "\`AddHostsBlock\` then \`RemoveHostsBlock\`, $lines lines ($(calc "$bytes / 1048576") MiB)" \
             "$(calc "$ops") ms ($(calc "$ops * 1000000 / $lines") ns/line; text functions $(calc "$text") ms)" \
@@ -221,7 +222,7 @@ Registry-only run, where the time goes: starting and ending a Wine process (\`vo
         : >"$out/breakdown.txt"
         i=0
         while [ $i -lt 3 ]; do
-            wine "$WINEPREFIX/drive_c/bench/run_breakdown.exe" "$selection" >>"$out/breakdown.txt" 2>>"$log" || true
+            wine "$WINEPREFIX/drive_c/bench/run_breakdown.exe" "$selection" 2>>"$log" | tr -d '\r' >>"$out/breakdown.txt" || true
             i=$((i + 1))
         done
         cat "$out/breakdown.txt" >>"$log"
