@@ -11,23 +11,28 @@ cmake --build --preset win64 --target vorlisk
 source "$root/scripts/wine-env.sh"
 source "$root/tests/gui/prepare-prefix.sh"
 export WINEPREFIX=$root/build/win64/run-prefix
+XVFB_PID=
+cleanup() {
+    [ -n "$XVFB_PID" ] || return 0
+    "$WINESERVER" -k </dev/null >/dev/null 2>&1 || true
+    kill "$XVFB_PID" 2>/dev/null || true
+}
+trap cleanup EXIT
+if [ -z "${DISPLAY:-}" ]; then
+    # The display first: Wine's desktop process, started with the prefix, keeps the display it met.
+    "$WINESERVER" -k </dev/null >/dev/null 2>&1 || true
+    start_xvfb
+fi
 prepare_prefix
 # The program keeps Settings.ini beside itself: give it a folder of its own in the prefix.
 folder=$WINEPREFIX/drive_c/Vorlisk
 mkdir -p "$folder"
 cp -f build/win64/vorlisk.exe "$folder/"
 
-if [ -n "${DISPLAY:-}" ]; then
+if [ -z "$XVFB_PID" ]; then
     cd "$folder" && exec "$WINE64" vorlisk.exe
 fi
 
-XVFB_PID=
-cleanup() {
-    "$WINESERVER" -k </dev/null >/dev/null 2>&1 || true
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
-}
-trap cleanup EXIT
-start_xvfb
 (cd "$folder" && "$WINE64" vorlisk.exe </dev/null >/dev/null 2>&1 &)
 for _ in $(seq 1 100); do
     sleep 0.2

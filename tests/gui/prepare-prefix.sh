@@ -14,19 +14,24 @@ prepare_prefix() {
     "$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f </dev/null >/dev/null 2>&1
 }
 
-# Starts Xvfb on the first free display from 90 and sets DISPLAY and XVFB_PID.
+# Starts Xvfb on a display that the X server itself finds free (no race with other test runs
+# picking numbers), and sets DISPLAY and XVFB_PID.
 start_xvfb() {
+    local numberFile
+    numberFile=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$numberFile" </dev/null >/dev/null 2>&1 &
+    XVFB_PID=$!
     local n
-    for n in $(seq 90 189); do
-        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-        Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
-        XVFB_PID=$!
-        sleep 0.5
-        if kill -0 "$XVFB_PID" 2>/dev/null; then
-            export DISPLAY=":$n"
-            return 0
-        fi
+    for n in $(seq 1 100); do
+        [ -s "$numberFile" ] && break
+        sleep 0.1
     done
-    echo "no free X display" >&2
-    return 1
+    local display
+    display=$(head -n1 "$numberFile")
+    rm -f "$numberFile"
+    if [ -z "$display" ] || ! kill -0 "$XVFB_PID" 2>/dev/null; then
+        echo "Xvfb did not start" >&2
+        return 1
+    fi
+    export DISPLAY=":$display"
 }

@@ -19,8 +19,9 @@ trap cleanup EXIT
 
 "$WINESERVER" -k </dev/null >/dev/null 2>&1
 rm -rf "$WINEPREFIX"
-prepare_prefix
+# The display first: Wine's desktop process, started with the prefix, keeps the display it met.
 start_xvfb || exit 1
+prepare_prefix
 "$WINESERVER" -p </dev/null >/dev/null 2>&1
 "$WINE64" cmd /c exit </dev/null >/dev/null 2>&1
 
