@@ -291,9 +291,14 @@ TEST(MainWindow, KeyboardMovesThroughTheControlsAndEnterPressesApply) {
         ASSERT_EQ(FocusOf(program), box) << Narrow(boxes[i].Control);
         RECT inner{};
         GetClientRect(GetParent(box), &inner);
-        const RECT r = RectIn(box, GetParent(box));
-        EXPECT_GE(r.top, 0) << Narrow(boxes[i].Control);
-        EXPECT_LE(r.bottom, inner.bottom) << Narrow(boxes[i].Control);
+        // The focus is set before the scroll box hears of it and scrolls.
+        auto inView = [&] {
+            const RECT r = RectIn(box, GetParent(box));
+            return r.top >= 0 && r.bottom <= inner.bottom;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (!inView() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+        EXPECT_TRUE(inView()) << Narrow(boxes[i].Control);
     }
     Press(program, VK_TAB);
     EXPECT_EQ(FocusOf(program), program.Button(L"撤消所选内容"));
