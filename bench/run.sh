@@ -87,14 +87,14 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
-n=90
-while [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; do n=$((n + 1)); done
-Xvfb :$n -screen 0 1280x1024x24 -nolisten tcp >>"$log" 2>&1 &
+# Xvfb picks a free display number itself and writes it to fd 3: no race with other displays.
+rm -f "$out/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$out/display" >>"$log" 2>&1 &
 xvfb_pid=$!
-display=:$n
-export DISPLAY=$display
 i=0
-while [ ! -e /tmp/.X11-unix/X$n ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
+while [ ! -s "$out/display" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
+display=:$(head -n1 "$out/display")
+export DISPLAY=$display
 
 say "preparing the Wine prefix $WINEPREFIX"
 wine_prefix_ready
