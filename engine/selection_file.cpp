@@ -63,6 +63,8 @@ std::optional<std::wstring> FindProfileValue(std::wstring_view fileText, std::ws
         const std::wstring_view line = TrimBlanks(fileText.substr(pos, end - pos));
         pos = end + 1;
         if (!line.empty() && line.front() == L'[') {
+            // Only the first section of that name counts: its end ends the search.
+            if (inSection) return std::nullopt;
             const std::size_t close = line.find(L']');
             inSection = close != std::wstring_view::npos &&
                         EqualsIgnoringAsciiCase(TrimBlanks(line.substr(1, close - 1)), section);

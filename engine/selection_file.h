@@ -24,8 +24,8 @@ bool SettingTicks(std::wstring_view value);
 
 // Looks a key up as GetPrivateProfileStringW does on the part of the format that both agree on:
 // section and key names match without regard to case; blanks around names and values are dropped;
-// one pair of matching quotes around a value is removed; the first of duplicate keys wins; a line
-// without "=" is no key. Returns nothing when the section or key is missing.
+// one pair of matching quotes around a value is removed; the first of duplicate keys wins; only the
+// first section of that name is read; a line without "=" is no key. Returns nothing when the section or key is missing.
 std::optional<std::wstring> FindProfileValue(std::wstring_view fileText, std::wstring_view section,
                                              std::wstring_view key);
 

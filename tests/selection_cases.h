@@ -25,6 +25,8 @@ inline constexpr SelectionFileCase kSelectionFileCases[] = {
     {"number too large is kept as text", L"[Settings]\r\nCheckBox1=99999999999\r\n", L"CheckBox1", L"99999999999"},
     {"key in another section", L"[Other]\r\nCheckBox1=1\r\n[Settings]\r\nCheckBox2=1\r\n", L"CheckBox1", nullptr},
     {"key after another section ends", L"[Settings]\r\nCheckBox2=1\r\n[Other]\r\nCheckBox1=1\r\n", L"CheckBox1", nullptr},
+    {"second section of the same name", L"[Settings]\r\nCheckBox2=1\r\n[Other]\r\n[settings]\r\nCheckBox1=1\r\n",
+     L"CheckBox1", nullptr},
     {"LF line ends", L"[Settings]\nCheckBox1=1\nCheckBox2=0\n", L"CheckBox2", L"0"},
     {"no section", L"CheckBox1=1\r\n", L"CheckBox1", nullptr},
     {"prefix of a longer key", L"[Settings]\r\nCheckBox10=1\r\n", L"CheckBox1", nullptr},

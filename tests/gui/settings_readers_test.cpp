@@ -9,6 +9,8 @@
 
 #include "app/selection_settings.h"
 #include "engine/selection_file.h"
+#include "engine/text.h"
+#include "tests/selection_cases.h"
 
 namespace vorlisk {
 namespace {
@@ -71,6 +73,17 @@ TEST(SettingsReaders, PrivateProfileAndPortableReaderAgree) {
             EXPECT_EQ(Narrow(ReadSettingTextIn(path, key)), Narrow(portable.value_or(L""))) << where;
             EXPECT_EQ(ReadSettingIn(path, key), portable && SettingTicks(*portable)) << where;
         }
+    }
+    DeleteFileW(path.c_str());
+}
+
+// The portable reader's own table, put through the platform's functions.
+TEST(SettingsReaders, PlatformReadsThePortableTableAlike) {
+    const std::wstring path = TempFile();
+    for (const SelectionFileCase& c : kSelectionFileCases) {
+        Write(path, ToUtf8(c.file));
+        EXPECT_EQ(SettingExistsIn(path, c.key), c.expected != nullptr) << c.what;
+        EXPECT_EQ(ReadSettingTextIn(path, c.key), c.expected ? c.expected : L"") << c.what;
     }
     DeleteFileW(path.c_str());
 }
