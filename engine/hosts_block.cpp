@@ -1,5 +1,6 @@
 #include "engine/hosts_block.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace vorlisk {
@@ -80,16 +81,6 @@ namespace {
 
 enum class Encoding { Bytes, Utf8, Utf16Le, Utf16Be };
 
-// The file as lines of raw bytes in its own encoding, without their line ends. The lines view the
-// bytes given to Load (which must outlive the document) or the document's own added text: a file
-// of a million lines then costs no million allocations.
-struct HostsDocument {
-    Encoding encoding = Encoding::Bytes;
-    std::vector<std::string_view> lines;
-    std::string_view strayByte;  // the last byte of a UTF-16 file of odd length, kept at the end
-    std::vector<std::string> added;  // lines added to the file; reserved up front, never reallocated
-};
-
 std::string_view ByteOrderMark(Encoding encoding) {
     switch (encoding) {
         case Encoding::Utf8: return "\xEF\xBB\xBF";
@@ -100,72 +91,114 @@ std::string_view ByteOrderMark(Encoding encoding) {
     return {};
 }
 
-std::size_t UnitWidth(Encoding encoding) {
-    return encoding == Encoding::Utf16Le || encoding == Encoding::Utf16Be ? 2 : 1;
-}
+// The file split into its byte-order mark, its text and, for UTF-16 of odd length, the stray last
+// byte, which is kept at the very end. All three view the caller's bytes.
+struct HostsFile {
+    Encoding encoding = Encoding::Bytes;
+    std::string_view mark;
+    std::string_view text;
+    std::string_view strayByte;
+};
 
-std::uint32_t UnitAt(std::string_view bytes, std::size_t index, Encoding encoding) {
-    const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])); };
-    switch (encoding) {
-        case Encoding::Utf16Le: return byte(2 * index) | byte(2 * index + 1) << 8;
-        case Encoding::Utf16Be: return byte(2 * index) << 8 | byte(2 * index + 1);
-        default: return byte(index);
-    }
-}
-
-// ASCII text in the document's encoding.
-std::string Encode(std::string_view ascii, Encoding encoding) {
-    if (UnitWidth(encoding) == 1) return std::string(ascii);
-    std::string out;
-    out.reserve(2 * ascii.size());
-    for (char c : ascii) {
-        if (encoding == Encoding::Utf16Be) out += '\0';
-        out += c;
-        if (encoding == Encoding::Utf16Le) out += '\0';
-    }
-    return out;
-}
-
-HostsDocument Load(std::string_view bytes) {
-    HostsDocument document;
+HostsFile Split(std::string_view bytes) {
+    HostsFile file;
     for (Encoding candidate : {Encoding::Utf8, Encoding::Utf16Le, Encoding::Utf16Be}) {
         if (bytes.starts_with(ByteOrderMark(candidate))) {
-            document.encoding = candidate;
-            bytes.remove_prefix(ByteOrderMark(candidate).size());
+            file.encoding = candidate;
+            file.mark = bytes.substr(0, ByteOrderMark(candidate).size());
+            bytes.remove_prefix(file.mark.size());
             break;
         }
     }
-    const std::size_t width = UnitWidth(document.encoding);
-    if (bytes.size() % width != 0) {
-        document.strayByte = bytes.substr(bytes.size() - 1);
+    if (file.encoding != Encoding::Bytes && file.encoding != Encoding::Utf8 && bytes.size() % 2 != 0) {
+        file.strayByte = bytes.substr(bytes.size() - 1);
         bytes.remove_suffix(1);
     }
-    const std::size_t units = bytes.size() / width;
-    std::size_t lineStart = 0;
-    for (std::size_t i = 0; i < units; ++i) {
-        const std::uint32_t unit = UnitAt(bytes, i, document.encoding);
-        if (unit != '\r' && unit != '\n') continue;
-        document.lines.emplace_back(bytes.substr(lineStart * width, (i - lineStart) * width));
-        if (unit == '\r' && i + 1 < units && UnitAt(bytes, i + 1, document.encoding) == '\n') ++i;
-        lineStart = i + 1;
-    }
-    if (lineStart < units) document.lines.emplace_back(bytes.substr(lineStart * width));
-    return document;
+    file.text = bytes;
+    return file;
 }
 
-std::string Save(const HostsDocument& document) {
-    const std::string lineEnd = Encode("\r\n", document.encoding);
-    std::size_t size = ByteOrderMark(document.encoding).size() + document.strayByte.size();
-    for (std::string_view line : document.lines) size += line.size() + lineEnd.size();
-    std::string out;
-    out.reserve(size);
-    out += ByteOrderMark(document.encoding);
-    for (std::string_view line : document.lines) {
-        out += line;
-        out += lineEnd;
+// Code units of a text in one encoding. The encoding is a template argument so that the scans
+// below compile to plain byte loops for the usual single-byte files.
+template <Encoding E>
+struct Units {
+    static constexpr std::size_t kWidth = E == Encoding::Utf16Le || E == Encoding::Utf16Be ? 2 : 1;
+
+    explicit Units(std::string_view bytes) : data(bytes.data()), count(bytes.size() / kWidth) {}
+
+    std::uint32_t operator[](std::size_t i) const {
+        const auto byte = [&](std::size_t at) { return static_cast<std::uint32_t>(static_cast<unsigned char>(data[at])); };
+        if constexpr (E == Encoding::Utf16Le) return byte(2 * i) | byte(2 * i + 1) << 8;
+        else if constexpr (E == Encoding::Utf16Be) return byte(2 * i) << 8 | byte(2 * i + 1);
+        else return byte(i);
     }
-    out += document.strayByte;
-    return out;
+
+    const char* data;
+    std::size_t count;
+};
+
+// One line, in code units: its text is [begin, end); the next line starts at next. Its line end is
+// CR LF already (crlf), or a lone CR or LF, or, on the last line only, missing.
+struct Line {
+    std::size_t begin = 0, end = 0, next = 0;
+    bool crlf = false;
+
+    // Code units that writing the line with CR LF adds.
+    std::size_t Widening() const { return crlf ? 0 : 2 - (next - end); }
+};
+
+// The lines from unit `from` on (a line start), split at CR LF, CR or LF; no empty line after a
+// final line end.
+template <Encoding E>
+class LineReader {
+public:
+    LineReader(Units<E> units, std::size_t from) : units_(units), at_(from) {}
+
+    bool Next(Line& line) {
+        if (at_ >= units_.count) return false;
+        std::size_t i = at_;
+        while (i < units_.count && units_[i] != '\r' && units_[i] != '\n') ++i;
+        line.begin = at_;
+        line.end = i;
+        line.crlf = i + 1 < units_.count && units_[i] == '\r' && units_[i + 1] == '\n';
+        line.next = line.crlf ? i + 2 : std::min(i + 1, units_.count);
+        at_ = line.next;
+        return true;
+    }
+
+private:
+    Units<E> units_;
+    std::size_t at_;
+};
+
+template <Encoding E>
+void AppendAscii(std::string& out, std::string_view ascii) {
+    for (char c : ascii) {
+        if constexpr (E == Encoding::Utf16Be) out += '\0';
+        out += c;
+        if constexpr (E == Encoding::Utf16Le) out += '\0';
+    }
+}
+
+// Appends the lines in [from, to) (both line starts, or the end), each ending with CR LF. `widening`
+// is what those lines' Widening adds up to: when it is 0 the bytes are already in that form.
+template <Encoding E>
+void AppendLines(std::string& out, std::string_view text, std::size_t from, std::size_t to, std::size_t widening) {
+    constexpr std::size_t w = Units<E>::kWidth;
+    if (widening == 0) {
+        out.append(text.substr(from * w, (to - from) * w));
+        return;
+    }
+    LineReader<E> lines(Units<E>(text), from);
+    std::size_t copied = from;  // copies run from here up to the next line end that is not CR LF
+    for (Line line; widening > 0 && lines.Next(line);) {
+        if (line.crlf) continue;
+        out.append(text.substr(copied * w, (line.end - copied) * w));
+        AppendAscii<E>(out, "\r\n");
+        copied = line.next;
+        widening -= line.Widening();
+    }
+    if (copied < to) out.append(text.substr(copied * w, (to - copied) * w));
 }
 
 char AsciiLower(std::uint32_t c) {
@@ -173,28 +206,86 @@ char AsciiLower(std::uint32_t c) {
 }
 
 // The whole line equals the ASCII text, ASCII letters compared without regard to case.
-bool LineEquals(std::string_view line, std::string_view ascii, Encoding encoding) {
-    const std::size_t width = UnitWidth(encoding);
-    if (line.size() != ascii.size() * width) return false;
+template <Encoding E>
+bool LineEquals(Units<E> units, const Line& line, std::string_view ascii) {
+    if (line.end - line.begin != ascii.size()) return false;
     for (std::size_t i = 0; i < ascii.size(); ++i) {
-        const std::uint32_t unit = UnitAt(line, i, encoding);
+        const std::uint32_t unit = units[line.begin + i];
         if (unit > 0x7F || AsciiLower(unit) != AsciiLower(static_cast<unsigned char>(ascii[i]))) return false;
     }
     return true;
 }
 
-// Exact substring, at a character boundary. The marker holds no line break, so a match in the
-// file's whole text always lies within one line.
-bool LineContains(std::string_view line, std::string_view encodedText, std::size_t width) {
-    for (std::size_t at = line.find(encodedText); at != std::string_view::npos; at = line.find(encodedText, at + 1))
-        if (at % width == 0) return true;
-    return false;
+// The block's 144 lines, each followed by CR LF.
+const std::string& BlockText() {
+    static const std::string text = [] {
+        std::string out;
+        for (const std::string& line : HostsBlockLines()) out += line + "\r\n";
+        return out;
+    }();
+    return text;
 }
 
-long FindLine(const HostsDocument& document, std::string_view ascii) {
-    for (std::size_t i = 0; i < document.lines.size(); ++i)
-        if (LineEquals(document.lines[i], ascii, document.encoding)) return static_cast<long>(i);
-    return -1;
+template <Encoding E>
+std::optional<std::string> Add(const HostsFile& file) {
+    constexpr std::size_t w = Units<E>::kWidth;
+    // The marker holds no line end, so it occurs in the lines joined with CR LF exactly where it
+    // occurs, at a code-unit boundary, in the file's own text.
+    std::string marker;
+    AppendAscii<E>(marker, kHostsBeginMarker);
+    for (std::size_t at = file.text.find(marker); at != std::string_view::npos; at = file.text.find(marker, at + 1))
+        if (at % w == 0) return std::nullopt;
+
+    const Units<E> units(file.text);
+    std::size_t widening = 0;
+    LineReader<E> lines(units, 0);
+    for (Line line; lines.Next(line);) widening += line.Widening();
+
+    std::string out;
+    out.reserve(file.mark.size() + (units.count + widening) * w + BlockText().size() * w + file.strayByte.size());
+    out += file.mark;
+    AppendLines<E>(out, file.text, 0, units.count, widening);
+    AppendAscii<E>(out, BlockText());
+    out += file.strayByte;
+    return out;
+}
+
+template <Encoding E>
+std::optional<std::string> Remove(const HostsFile& file) {
+    constexpr std::size_t w = Units<E>::kWidth;
+    const Units<E> units(file.text);
+    // The first line equal to each marker, and the widening before, within and after the range.
+    std::optional<Line> begin, end;
+    std::size_t wideningBeforeBegin = 0, wideningThroughEnd = 0, widening = 0;
+    LineReader<E> lines(units, 0);
+    for (Line line; lines.Next(line);) {
+        if (!begin && LineEquals(units, line, kHostsBeginMarker)) {
+            begin = line;
+            wideningBeforeBegin = widening;
+        }
+        widening += line.Widening();
+        if (!end && LineEquals(units, line, kHostsEndMarker)) {
+            end = line;
+            wideningThroughEnd = widening;
+        }
+    }
+    if (!begin || !end || end->begin == 0) return std::nullopt;  // no marker, or the end marker first
+
+    std::string out;
+    if (end->begin < begin->begin) {  // an end marker above the begin marker: rewritten as it is
+        out.reserve(file.mark.size() + (units.count + widening) * w + file.strayByte.size());
+        out += file.mark;
+        AppendLines<E>(out, file.text, 0, units.count, widening);
+    } else {
+        const std::size_t kept = units.count - (end->next - begin->begin);
+        const std::size_t keptWidening = widening - (wideningThroughEnd - wideningBeforeBegin);
+        out.reserve(file.mark.size() + (kept + keptWidening) * w + file.strayByte.size());
+        out += file.mark;
+        AppendLines<E>(out, file.text, 0, begin->begin, wideningBeforeBegin);
+        AppendLines<E>(out, file.text, end->next, units.count, widening - wideningThroughEnd);
+    }
+    out += file.strayByte;
+    return out;
 }
 
 }  // namespace
@@ -210,23 +301,21 @@ std::vector<std::string> HostsBlockLines() {
 }
 
 std::optional<std::string> AddHostsBlockToFile(std::string_view fileBytes) {
-    HostsDocument document = Load(fileBytes);
-    const std::string marker = Encode(kHostsBeginMarker, document.encoding);
-    for (std::string_view line : document.lines)
-        if (LineContains(line, marker, UnitWidth(document.encoding))) return std::nullopt;
-    const std::vector<std::string> block = HostsBlockLines();
-    document.added.reserve(block.size());
-    for (const std::string& line : block) document.lines.push_back(document.added.emplace_back(Encode(line, document.encoding)));
-    return Save(document);
+    const HostsFile file = Split(fileBytes);
+    switch (file.encoding) {
+        case Encoding::Utf16Le: return Add<Encoding::Utf16Le>(file);
+        case Encoding::Utf16Be: return Add<Encoding::Utf16Be>(file);
+        default: return Add<Encoding::Bytes>(file);
+    }
 }
 
 std::optional<std::string> RemoveHostsBlockFromFile(std::string_view fileBytes) {
-    HostsDocument document = Load(fileBytes);
-    const long begin = FindLine(document, kHostsBeginMarker);
-    const long end = FindLine(document, kHostsEndMarker);
-    if (begin < 0 || end <= 0) return std::nullopt;
-    if (end >= begin) document.lines.erase(document.lines.begin() + begin, document.lines.begin() + end + 1);
-    return Save(document);
+    const HostsFile file = Split(fileBytes);
+    switch (file.encoding) {
+        case Encoding::Utf16Le: return Remove<Encoding::Utf16Le>(file);
+        case Encoding::Utf16Be: return Remove<Encoding::Utf16Be>(file);
+        default: return Remove<Encoding::Bytes>(file);
+    }
 }
 
 }  // namespace vorlisk

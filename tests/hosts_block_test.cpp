@@ -167,6 +167,21 @@ TEST(RemoveHostsBlock, RewriteGivesEveryLineCrLf) {
               Crlf({"a", kEnd, "b", kBegin, "c"}));
 }
 
+TEST(RemoveHostsBlock, LineEndsBeforeAndAfterTheBlockBecomeCrLf) {
+    EXPECT_EQ(RemoveHostsBlockFromFile("a\nb\r\n" + kBegin + "\rx\n" + kEnd + "\r\nc\rd"), Crlf({"a", "b", "c", "d"}));
+    EXPECT_EQ(RemoveHostsBlockFromFile("a\r\r\n" + kBegin + "\r\r\n" + kEnd + "\r"), Crlf({"a", ""}));
+    // The block's own last line without a line end, after lines already in CR LF.
+    EXPECT_EQ(RemoveHostsBlockFromFile("a\r\nb\r\n" + kBegin + "\r\n" + kEnd), Crlf({"a", "b"}));
+    EXPECT_EQ(RemoveHostsBlockFromFile(kBegin + "\n" + kEnd + "\n"), "");
+    EXPECT_FALSE(RemoveHostsBlockFromFile(""));
+}
+
+TEST(AddHostsBlock, LastLineWithoutALineEndGainsCrLfBeforeTheBlock) {
+    EXPECT_EQ(AddHostsBlockToFile("a\r\nb"), Crlf(Concat({"a", "b"}, HostsBlockLines())));
+    EXPECT_EQ(AddHostsBlockToFile("a\r\nb\r"), Crlf(Concat({"a", "b"}, HostsBlockLines())));
+    EXPECT_EQ(AddHostsBlockToFile("\xEF\xBB\xBF"), "\xEF\xBB\xBF" + Crlf(HostsBlockLines()));
+}
+
 TEST(HostsFileLines, SplitAtCrLfCrOrLfWithoutAnExtraLastLine) {
     struct Case {
         std::string file;
@@ -181,6 +196,12 @@ TEST(HostsFileLines, SplitAtCrLfCrOrLfWithoutAnExtraLastLine) {
         {"a\n\rb", {"a", "", "b"}},
         {"\r\n", {""}},
         {"a\r\n\r\n", {"a", ""}},
+        {"a\r\r\nb", {"a", "", "b"}},
+        {"a\r", {"a"}},
+        {"a", {"a"}},
+        {"\r", {""}},
+        {"\n\n", {"", ""}},
+        {"", {}},
     };
     for (const Case& c : cases) {
         // The end marker above the begin marker forces a rewrite that deletes nothing.
