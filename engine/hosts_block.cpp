@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 namespace vorlisk {
 
@@ -171,34 +172,39 @@ private:
     std::size_t at_;
 };
 
+// ASCII text in the encoding.
 template <Encoding E>
-void AppendAscii(std::string& out, std::string_view ascii) {
+std::string Encode(std::string_view ascii) {
+    std::string out;
+    out.reserve(ascii.size() * Units<E>::kWidth);
     for (char c : ascii) {
         if constexpr (E == Encoding::Utf16Be) out += '\0';
         out += c;
         if constexpr (E == Encoding::Utf16Le) out += '\0';
     }
+    return out;
 }
 
 // Appends the lines in [from, to) (both line starts, or the end), each ending with CR LF. `widening`
 // is what those lines' Widening adds up to: when it is 0 the bytes are already in that form.
 template <Encoding E>
-void AppendLines(std::string& out, std::string_view text, std::size_t from, std::size_t to, std::size_t widening) {
+void AppendLines(ByteSink& out, std::string_view text, std::size_t from, std::size_t to, std::size_t widening) {
     constexpr std::size_t w = Units<E>::kWidth;
     if (widening == 0) {
-        out.append(text.substr(from * w, (to - from) * w));
+        if (to > from) out.Append(text.substr(from * w, (to - from) * w));
         return;
     }
+    const std::string lineEnd = Encode<E>("\r\n");
     LineReader<E> lines(Units<E>(text), from);
     std::size_t copied = from;  // copies run from here up to the next line end that is not CR LF
     for (Line line; widening > 0 && lines.Next(line);) {
         if (line.crlf) continue;
-        out.append(text.substr(copied * w, (line.end - copied) * w));
-        AppendAscii<E>(out, "\r\n");
+        if (line.end > copied) out.Append(text.substr(copied * w, (line.end - copied) * w));
+        out.Append(lineEnd);
         copied = line.next;
         widening -= line.Widening();
     }
-    if (copied < to) out.append(text.substr(copied * w, (to - copied) * w));
+    if (copied < to) out.Append(text.substr(copied * w, (to - copied) * w));
 }
 
 char AsciiLower(std::uint32_t c) {
@@ -227,31 +233,30 @@ const std::string& BlockText() {
 }
 
 template <Encoding E>
-std::optional<std::string> Add(const HostsFile& file) {
+bool Add(const HostsFile& file, ByteSink& out) {
     constexpr std::size_t w = Units<E>::kWidth;
     // The marker holds no line end, so it occurs in the lines joined with CR LF exactly where it
     // occurs, at a code-unit boundary, in the file's own text.
-    std::string marker;
-    AppendAscii<E>(marker, kHostsBeginMarker);
+    const std::string marker = Encode<E>(kHostsBeginMarker);
     for (std::size_t at = file.text.find(marker); at != std::string_view::npos; at = file.text.find(marker, at + 1))
-        if (at % w == 0) return std::nullopt;
+        if (at % w == 0) return false;
 
     const Units<E> units(file.text);
     std::size_t widening = 0;
     LineReader<E> lines(units, 0);
     for (Line line; lines.Next(line);) widening += line.Widening();
 
-    std::string out;
-    out.reserve(file.mark.size() + (units.count + widening) * w + BlockText().size() * w + file.strayByte.size());
-    out += file.mark;
+    const std::string block = Encode<E>(BlockText());
+    out.Open(file.mark.size() + (units.count + widening) * w + block.size() + file.strayByte.size());
+    out.Append(file.mark);
     AppendLines<E>(out, file.text, 0, units.count, widening);
-    AppendAscii<E>(out, BlockText());
-    out += file.strayByte;
-    return out;
+    out.Append(block);
+    out.Append(file.strayByte);
+    return true;
 }
 
 template <Encoding E>
-std::optional<std::string> Remove(const HostsFile& file) {
+bool Remove(const HostsFile& file, ByteSink& out) {
     constexpr std::size_t w = Units<E>::kWidth;
     const Units<E> units(file.text);
     // The first line equal to each marker, and the widening before, within and after the range.
@@ -269,24 +274,32 @@ std::optional<std::string> Remove(const HostsFile& file) {
             wideningThroughEnd = widening;
         }
     }
-    if (!begin || !end || end->begin == 0) return std::nullopt;  // no marker, or the end marker first
+    if (!begin || !end || end->begin == 0) return false;  // no marker, or the end marker first
 
-    std::string out;
     if (end->begin < begin->begin) {  // an end marker above the begin marker: rewritten as it is
-        out.reserve(file.mark.size() + (units.count + widening) * w + file.strayByte.size());
-        out += file.mark;
+        out.Open(file.mark.size() + (units.count + widening) * w + file.strayByte.size());
+        out.Append(file.mark);
         AppendLines<E>(out, file.text, 0, units.count, widening);
     } else {
         const std::size_t kept = units.count - (end->next - begin->begin);
         const std::size_t keptWidening = widening - (wideningThroughEnd - wideningBeforeBegin);
-        out.reserve(file.mark.size() + (kept + keptWidening) * w + file.strayByte.size());
-        out += file.mark;
+        out.Open(file.mark.size() + (kept + keptWidening) * w + file.strayByte.size());
+        out.Append(file.mark);
         AppendLines<E>(out, file.text, 0, begin->begin, wideningBeforeBegin);
         AppendLines<E>(out, file.text, end->next, units.count, widening - wideningThroughEnd);
     }
-    out += file.strayByte;
-    return out;
+    out.Append(file.strayByte);
+    return true;
 }
+
+// The new bytes in one string, reserved once at their exact size.
+class StringSink final : public ByteSink {
+public:
+    void Open(std::size_t size) override { bytes.reserve(size); }
+    void Append(std::string_view piece) override { bytes += piece; }
+
+    std::string bytes;
+};
 
 }  // namespace
 
@@ -300,22 +313,34 @@ std::vector<std::string> HostsBlockLines() {
     return lines;
 }
 
-std::optional<std::string> AddHostsBlockToFile(std::string_view fileBytes) {
+bool AddHostsBlockToFile(std::string_view fileBytes, ByteSink& out) {
     const HostsFile file = Split(fileBytes);
     switch (file.encoding) {
-        case Encoding::Utf16Le: return Add<Encoding::Utf16Le>(file);
-        case Encoding::Utf16Be: return Add<Encoding::Utf16Be>(file);
-        default: return Add<Encoding::Bytes>(file);
+        case Encoding::Utf16Le: return Add<Encoding::Utf16Le>(file, out);
+        case Encoding::Utf16Be: return Add<Encoding::Utf16Be>(file, out);
+        default: return Add<Encoding::Bytes>(file, out);
     }
 }
 
-std::optional<std::string> RemoveHostsBlockFromFile(std::string_view fileBytes) {
+bool RemoveHostsBlockFromFile(std::string_view fileBytes, ByteSink& out) {
     const HostsFile file = Split(fileBytes);
     switch (file.encoding) {
-        case Encoding::Utf16Le: return Remove<Encoding::Utf16Le>(file);
-        case Encoding::Utf16Be: return Remove<Encoding::Utf16Be>(file);
-        default: return Remove<Encoding::Bytes>(file);
+        case Encoding::Utf16Le: return Remove<Encoding::Utf16Le>(file, out);
+        case Encoding::Utf16Be: return Remove<Encoding::Utf16Be>(file, out);
+        default: return Remove<Encoding::Bytes>(file, out);
     }
+}
+
+std::optional<std::string> AddHostsBlockToFile(std::string_view fileBytes) {
+    StringSink out;
+    if (!AddHostsBlockToFile(fileBytes, out)) return std::nullopt;
+    return std::move(out.bytes);
+}
+
+std::optional<std::string> RemoveHostsBlockFromFile(std::string_view fileBytes) {
+    StringSink out;
+    if (!RemoveHostsBlockFromFile(fileBytes, out)) return std::nullopt;
+    return std::move(out.bytes);
 }
 
 }  // namespace vorlisk

@@ -36,4 +36,20 @@ std::optional<std::string> AddHostsBlockToFile(std::string_view fileBytes);
 // nothing, but the file is still rewritten.
 std::optional<std::string> RemoveHostsBlockFromFile(std::string_view fileBytes);
 
+// Receives the new bytes in file order, so that a caller can write them without first gathering a
+// copy of the file: Open once, with their total size, then the pieces, which may view fileBytes.
+class ByteSink {
+public:
+    virtual void Open(std::size_t size) = 0;
+    virtual void Append(std::string_view bytes) = 0;
+
+protected:
+    ~ByteSink() = default;
+};
+
+// The same two operations, handing the new bytes to `out`. False (and nothing handed over) where
+// the functions above give nullopt.
+bool AddHostsBlockToFile(std::string_view fileBytes, ByteSink& out);
+bool RemoveHostsBlockFromFile(std::string_view fileBytes, ByteSink& out);
+
 }  // namespace vorlisk
