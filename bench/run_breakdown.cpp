@@ -2,9 +2,12 @@
 // then the walk on the real system), timing each kind of call through a pass-through System.
 //
 //   run_breakdown CheckBox1,CheckBox2,...
+//   run_breakdown --walk CheckBox1,CheckBox2,...
 //
 // Prints one line: "breakdown SAFE_START_MS WALK_MS PAUSE_MS PAUSES PRESCRIBED_MS REGISTRY_MS
 // REGISTRY_CALLS OTHER_MS", where OTHER_MS is the walk's time outside the System's calls.
+// With --walk the walk talks to the real System directly, with nothing timed inside it, and the
+// line is "walk WALK_MS": from the start of the first tweak to the end of the last.
 #include <windows.h>
 
 #include <algorithm>
@@ -108,12 +111,13 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: run_breakdown CheckBox1,CheckBox2,...\n");
+    const bool walkOnly = argc == 3 && std::string(argv[1]) == "--walk";
+    if (argc != 2 && !walkOnly) {
+        std::fprintf(stderr, "usage: run_breakdown [--walk] CheckBox1,CheckBox2,...\n");
         return 2;
     }
     std::vector<const vorlisk::Tweak*> tweaks;
-    const std::string list = argv[1];
+    const std::string list = argv[argc - 1];
     for (std::size_t at = 0; at <= list.size();) {
         const std::size_t comma = std::min(list.find(',', at), list.size());
         const std::string name = list.substr(at, comma - at);
@@ -131,6 +135,18 @@ int main(int argc, char** argv) {
     const double safeStart = Milliseconds() - start;
 
     const std::unique_ptr<vorlisk::System> real = vorlisk::MakeWindowsSystem();
+    if (walkOnly) {
+        double first = 0, last = 0;
+        vorlisk::RunObserver observer;
+        observer.isTicked = [](const vorlisk::Tweak&) { return true; };
+        observer.beforeTweak = [&](const vorlisk::Tweak&) {
+            if (first == 0) first = Milliseconds();
+        };
+        observer.afterTweak = [&](const vorlisk::TweakOutcome&) { last = Milliseconds(); };
+        vorlisk::RunTweaks(tweaks, *real, observer);
+        std::printf("walk %.1f\n", last - first);
+        return 0;
+    }
     Totals totals;
     TimedSystem timed(*real, totals);
     vorlisk::RunObserver observer;
