@@ -93,12 +93,28 @@ std::string_view ByteOrderMark(Encoding encoding) {
 }
 
 // The file split into its byte-order mark, its text and, for UTF-16 of odd length, the stray last
-// byte, which is kept at the very end. All three view the caller's bytes.
+// byte, which is kept at the very end. All three view the caller's bytes. Positions in the text
+// count code units.
 struct HostsFile {
     Encoding encoding = Encoding::Bytes;
+    std::size_t width = 1;  // bytes a code unit
     std::string_view mark;
     std::string_view text;
     std::string_view strayByte;
+
+    std::size_t Units() const { return text.size() / width; }
+
+    std::uint32_t UnitAt(std::size_t i) const {
+        const auto byte = [&](std::size_t at) { return static_cast<std::uint32_t>(static_cast<unsigned char>(text[at])); };
+        switch (encoding) {
+            case Encoding::Utf16Le: return byte(2 * i) | byte(2 * i + 1) << 8;
+            case Encoding::Utf16Be: return byte(2 * i) << 8 | byte(2 * i + 1);
+            default: return byte(i);
+        }
+    }
+
+    // The text of code units [from, to).
+    std::string_view Slice(std::size_t from, std::size_t to) const { return text.substr(from * width, (to - from) * width); }
 };
 
 HostsFile Split(std::string_view bytes) {
@@ -111,32 +127,28 @@ HostsFile Split(std::string_view bytes) {
             break;
         }
     }
-    if (file.encoding != Encoding::Bytes && file.encoding != Encoding::Utf8 && bytes.size() % 2 != 0) {
-        file.strayByte = bytes.substr(bytes.size() - 1);
-        bytes.remove_suffix(1);
+    if (file.encoding == Encoding::Utf16Le || file.encoding == Encoding::Utf16Be) {
+        file.width = 2;
+        if (bytes.size() % 2 != 0) {
+            file.strayByte = bytes.substr(bytes.size() - 1);
+            bytes.remove_suffix(1);
+        }
     }
     file.text = bytes;
     return file;
 }
 
-// Code units of a text in one encoding. The encoding is a template argument so that the scans
-// below compile to plain byte loops for the usual single-byte files.
-template <Encoding E>
-struct Units {
-    static constexpr std::size_t kWidth = E == Encoding::Utf16Le || E == Encoding::Utf16Be ? 2 : 1;
-
-    explicit Units(std::string_view bytes) : data(bytes.data()), count(bytes.size() / kWidth) {}
-
-    std::uint32_t operator[](std::size_t i) const {
-        const auto byte = [&](std::size_t at) { return static_cast<std::uint32_t>(static_cast<unsigned char>(data[at])); };
-        if constexpr (E == Encoding::Utf16Le) return byte(2 * i) | byte(2 * i + 1) << 8;
-        else if constexpr (E == Encoding::Utf16Be) return byte(2 * i) << 8 | byte(2 * i + 1);
-        else return byte(i);
+// ASCII text in the file's encoding.
+std::string Encode(std::string_view ascii, const HostsFile& file) {
+    std::string out;
+    out.reserve(ascii.size() * file.width);
+    for (char c : ascii) {
+        if (file.encoding == Encoding::Utf16Be) out += '\0';
+        out += c;
+        if (file.encoding == Encoding::Utf16Le) out += '\0';
     }
-
-    const char* data;
-    std::size_t count;
-};
+    return out;
+}
 
 // One line, in code units: its text is [begin, end); the next line starts at next. Its line end is
 // CR LF already (crlf), or a lone CR or LF, or, on the last line only, missing.
@@ -148,63 +160,51 @@ struct Line {
     std::size_t Widening() const { return crlf ? 0 : 2 - (next - end); }
 };
 
-// The lines from unit `from` on (a line start), split at CR LF, CR or LF; no empty line after a
-// final line end.
-template <Encoding E>
+// The lines from code unit `from` on (a line start), split at CR LF, CR or LF; no empty line after
+// a final line end.
 class LineReader {
 public:
-    LineReader(Units<E> units, std::size_t from) : units_(units), at_(from) {}
+    LineReader(const HostsFile& file, std::size_t from) : file_(file), units_(file.Units()), at_(from) {}
 
     bool Next(Line& line) {
-        if (at_ >= units_.count) return false;
+        if (at_ >= units_) return false;
         std::size_t i = at_;
-        while (i < units_.count && units_[i] != '\r' && units_[i] != '\n') ++i;
+        if (file_.width == 1) {  // the usual file: a plain byte loop
+            const char* bytes = file_.text.data();
+            while (i < units_ && bytes[i] != '\r' && bytes[i] != '\n') ++i;
+        } else {
+            while (i < units_ && file_.UnitAt(i) != '\r' && file_.UnitAt(i) != '\n') ++i;
+        }
         line.begin = at_;
         line.end = i;
-        line.crlf = i + 1 < units_.count && units_[i] == '\r' && units_[i + 1] == '\n';
-        line.next = line.crlf ? i + 2 : std::min(i + 1, units_.count);
+        line.crlf = i + 1 < units_ && file_.UnitAt(i) == '\r' && file_.UnitAt(i + 1) == '\n';
+        line.next = line.crlf ? i + 2 : std::min(i + 1, units_);
         at_ = line.next;
         return true;
     }
 
 private:
-    Units<E> units_;
+    const HostsFile& file_;
+    std::size_t units_;
     std::size_t at_;
 };
 
-// ASCII text in the encoding.
-template <Encoding E>
-std::string Encode(std::string_view ascii) {
-    std::string out;
-    out.reserve(ascii.size() * Units<E>::kWidth);
-    for (char c : ascii) {
-        if constexpr (E == Encoding::Utf16Be) out += '\0';
-        out += c;
-        if constexpr (E == Encoding::Utf16Le) out += '\0';
+// Hands over the lines in [from, to) (both line starts, or the end), each ending with CR LF.
+// `widening` is what those lines' Widening adds up to: when it is 0 they are in that form already.
+void AppendLines(ByteSink& out, const HostsFile& file, std::size_t from, std::size_t to, std::size_t widening) {
+    std::size_t copied = from;  // handed over in runs from here up to a line end that is not CR LF
+    if (widening > 0) {
+        const std::string lineEnd = Encode("\r\n", file);
+        LineReader lines(file, from);
+        for (Line line; widening > 0 && lines.Next(line);) {
+            if (line.crlf) continue;
+            if (line.end > copied) out.Append(file.Slice(copied, line.end));
+            out.Append(lineEnd);
+            copied = line.next;
+            widening -= line.Widening();
+        }
     }
-    return out;
-}
-
-// Appends the lines in [from, to) (both line starts, or the end), each ending with CR LF. `widening`
-// is what those lines' Widening adds up to: when it is 0 the bytes are already in that form.
-template <Encoding E>
-void AppendLines(ByteSink& out, std::string_view text, std::size_t from, std::size_t to, std::size_t widening) {
-    constexpr std::size_t w = Units<E>::kWidth;
-    if (widening == 0) {
-        if (to > from) out.Append(text.substr(from * w, (to - from) * w));
-        return;
-    }
-    const std::string lineEnd = Encode<E>("\r\n");
-    LineReader<E> lines(Units<E>(text), from);
-    std::size_t copied = from;  // copies run from here up to the next line end that is not CR LF
-    for (Line line; widening > 0 && lines.Next(line);) {
-        if (line.crlf) continue;
-        if (line.end > copied) out.Append(text.substr(copied * w, (line.end - copied) * w));
-        out.Append(lineEnd);
-        copied = line.next;
-        widening -= line.Widening();
-    }
-    if (copied < to) out.Append(text.substr(copied * w, (to - copied) * w));
+    if (to > copied) out.Append(file.Slice(copied, to));
 }
 
 char AsciiLower(std::uint32_t c) {
@@ -212,81 +212,72 @@ char AsciiLower(std::uint32_t c) {
 }
 
 // The whole line equals the ASCII text, ASCII letters compared without regard to case.
-template <Encoding E>
-bool LineEquals(Units<E> units, const Line& line, std::string_view ascii) {
+bool LineEquals(const HostsFile& file, const Line& line, std::string_view ascii) {
     if (line.end - line.begin != ascii.size()) return false;
     for (std::size_t i = 0; i < ascii.size(); ++i) {
-        const std::uint32_t unit = units[line.begin + i];
+        const std::uint32_t unit = file.UnitAt(line.begin + i);
         if (unit > 0x7F || AsciiLower(unit) != AsciiLower(static_cast<unsigned char>(ascii[i]))) return false;
     }
     return true;
 }
 
 // The block's 144 lines, each followed by CR LF.
-const std::string& BlockText() {
-    static const std::string text = [] {
-        std::string out;
-        for (const std::string& line : HostsBlockLines()) out += line + "\r\n";
-        return out;
-    }();
-    return text;
+std::string BlockText() {
+    std::string out;
+    for (const std::string& line : HostsBlockLines()) out += line + "\r\n";
+    return out;
 }
 
-template <Encoding E>
 bool Add(const HostsFile& file, ByteSink& out) {
-    constexpr std::size_t w = Units<E>::kWidth;
     // The marker holds no line end, so it occurs in the lines joined with CR LF exactly where it
     // occurs, at a code-unit boundary, in the file's own text.
-    const std::string marker = Encode<E>(kHostsBeginMarker);
+    const std::string marker = Encode(kHostsBeginMarker, file);
     for (std::size_t at = file.text.find(marker); at != std::string_view::npos; at = file.text.find(marker, at + 1))
-        if (at % w == 0) return false;
+        if (at % file.width == 0) return false;
 
-    const Units<E> units(file.text);
     std::size_t widening = 0;
-    LineReader<E> lines(units, 0);
+    LineReader lines(file, 0);
     for (Line line; lines.Next(line);) widening += line.Widening();
 
-    const std::string block = Encode<E>(BlockText());
-    out.Open(file.mark.size() + (units.count + widening) * w + block.size() + file.strayByte.size());
+    const std::string block = Encode(BlockText(), file);
+    out.Open(file.mark.size() + file.text.size() + widening * file.width + block.size() + file.strayByte.size());
     out.Append(file.mark);
-    AppendLines<E>(out, file.text, 0, units.count, widening);
+    AppendLines(out, file, 0, file.Units(), widening);
     out.Append(block);
     out.Append(file.strayByte);
     return true;
 }
 
-template <Encoding E>
 bool Remove(const HostsFile& file, ByteSink& out) {
-    constexpr std::size_t w = Units<E>::kWidth;
-    const Units<E> units(file.text);
     // The first line equal to each marker, and the widening before, within and after the range.
     std::optional<Line> begin, end;
     std::size_t wideningBeforeBegin = 0, wideningThroughEnd = 0, widening = 0;
-    LineReader<E> lines(units, 0);
+    LineReader lines(file, 0);
     for (Line line; lines.Next(line);) {
-        if (!begin && LineEquals(units, line, kHostsBeginMarker)) {
+        if (!begin && LineEquals(file, line, kHostsBeginMarker)) {
             begin = line;
             wideningBeforeBegin = widening;
         }
         widening += line.Widening();
-        if (!end && LineEquals(units, line, kHostsEndMarker)) {
+        if (!end && LineEquals(file, line, kHostsEndMarker)) {
             end = line;
             wideningThroughEnd = widening;
         }
     }
     if (!begin || !end || end->begin == 0) return false;  // no marker, or the end marker first
 
+    const std::size_t units = file.Units();
     if (end->begin < begin->begin) {  // an end marker above the begin marker: rewritten as it is
-        out.Open(file.mark.size() + (units.count + widening) * w + file.strayByte.size());
+        out.Open(file.mark.size() + (units + widening) * file.width + file.strayByte.size());
         out.Append(file.mark);
-        AppendLines<E>(out, file.text, 0, units.count, widening);
+        AppendLines(out, file, 0, units, widening);
     } else {
-        const std::size_t kept = units.count - (end->next - begin->begin);
+        const std::size_t kept = units - (end->next - begin->begin);
         const std::size_t keptWidening = widening - (wideningThroughEnd - wideningBeforeBegin);
-        out.Open(file.mark.size() + (kept + keptWidening) * w + file.strayByte.size());
+        out.Open(file.mark.size() + (kept + keptWidening) * file.width + file.strayByte.size());
         out.Append(file.mark);
-        AppendLines<E>(out, file.text, 0, begin->begin, wideningBeforeBegin);
-        AppendLines<E>(out, file.text, end->next, units.count, widening - wideningThroughEnd);
+        AppendLines(out, file, 0, begin->begin, wideningBeforeBegin);
+        AppendLines(out, file, end->next, units, widening - wideningThroughEnd);
     }
     out.Append(file.strayByte);
     return true;
@@ -314,21 +305,11 @@ std::vector<std::string> HostsBlockLines() {
 }
 
 bool AddHostsBlockToFile(std::string_view fileBytes, ByteSink& out) {
-    const HostsFile file = Split(fileBytes);
-    switch (file.encoding) {
-        case Encoding::Utf16Le: return Add<Encoding::Utf16Le>(file, out);
-        case Encoding::Utf16Be: return Add<Encoding::Utf16Be>(file, out);
-        default: return Add<Encoding::Bytes>(file, out);
-    }
+    return Add(Split(fileBytes), out);
 }
 
 bool RemoveHostsBlockFromFile(std::string_view fileBytes, ByteSink& out) {
-    const HostsFile file = Split(fileBytes);
-    switch (file.encoding) {
-        case Encoding::Utf16Le: return Remove<Encoding::Utf16Le>(file, out);
-        case Encoding::Utf16Be: return Remove<Encoding::Utf16Be>(file, out);
-        default: return Remove<Encoding::Bytes>(file, out);
-    }
+    return Remove(Split(fileBytes), out);
 }
 
 std::optional<std::string> AddHostsBlockToFile(std::string_view fileBytes) {
