@@ -383,7 +383,8 @@ LRESULT Picture::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             HDC memory = CreateCompatibleDC(dc);
             HGDIOBJ old = SelectObject(memory, bitmap_.Get());
             BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-            AlphaBlend(dc, 0, 0, width_, height_, memory, 0, 0, width_, height_, blend);
+            // gdi32's own entry point: msimg32.dll need not be loaded at start for this one call.
+            GdiAlphaBlend(dc, 0, 0, width_, height_, memory, 0, 0, width_, height_, blend);
             SelectObject(memory, old);
             DeleteDC(memory);
         }

@@ -263,8 +263,8 @@ void TForm1::FormCreate() {
     }
     ShowPage(0);
     LoadSelection();
+    // Given the focus by Show: set on the hidden window, it would activate that window once more.
     focus_ = Control(L"Button2");
-    SetFocus(focus_);
 }
 
 void TForm1::Button2Click() {
@@ -328,9 +328,13 @@ void TForm1::SaveSelection() {
 }
 
 void TForm1::LoadSelection() {
+    // The file's key names once, not once per box.
+    const std::wstring path = SettingsPath();
+    const std::vector<std::wstring> keys = SettingKeysIn(path);
     for (const Box& box : boxes_)
-        if (SettingExists(box.tweak->Control))
-            SendMessageW(box.hwnd, BM_SETCHECK, ReadSetting(box.tweak->Control) ? BST_CHECKED : BST_UNCHECKED, 0);
+        if (HasSettingKey(keys, box.tweak->Control))
+            SendMessageW(box.hwnd, BM_SETCHECK, ReadSettingIn(path, box.tweak->Control) ? BST_CHECKED : BST_UNCHECKED,
+                         0);
 }
 
 bool TForm1::AnyBoxChecked() const {

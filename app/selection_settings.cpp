@@ -53,20 +53,30 @@ void WriteSettingIn(const std::wstring& path, const std::wstring& key, bool valu
         throw SettingsWriteError("Unable to write to " + Utf8(path));
 }
 
-bool SettingExistsIn(const std::wstring& path, const std::wstring& key) {
-    // The section's key names, each ended by a null; letter case does not count.
+std::vector<std::wstring> SettingKeysIn(const std::wstring& path) {
+    // The section's key names, each ended by a null.
     const std::wstring names = ProfileString(path, nullptr);
+    std::vector<std::wstring> keys;
     for (size_t start = 0; start < names.size();) {
         const size_t end = names.find(L'\0', start);
-        const std::wstring name = names.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
-        if (!name.empty() &&
-            CompareStringOrdinal(name.c_str(), static_cast<int>(name.size()), key.c_str(),
-                                 static_cast<int>(key.size()), TRUE) == CSTR_EQUAL)
-            return true;
+        std::wstring name = names.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+        if (!name.empty()) keys.push_back(std::move(name));
         if (end == std::wstring::npos) break;
         start = end + 1;
     }
+    return keys;
+}
+
+bool HasSettingKey(const std::vector<std::wstring>& keys, const std::wstring& key) {
+    for (const std::wstring& name : keys)
+        if (CompareStringOrdinal(name.c_str(), static_cast<int>(name.size()), key.c_str(),
+                                 static_cast<int>(key.size()), TRUE) == CSTR_EQUAL)
+            return true;
     return false;
+}
+
+bool SettingExistsIn(const std::wstring& path, const std::wstring& key) {
+    return HasSettingKey(SettingKeysIn(path), key);
 }
 
 std::wstring ReadSettingTextIn(const std::wstring& path, const std::wstring& key) {

@@ -1,9 +1,11 @@
 // Settings.ini beside the executable, through the private-profile functions. Each call opens the
-// file for that one operation; nothing is cached. Windows builds only.
+// file for that one operation; nothing is cached beyond what a caller keeps (SettingKeysIn).
+// Windows builds only.
 #pragma once
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace vorlisk {
 
@@ -26,6 +28,11 @@ bool ReadSetting(const std::wstring& key);
 // The same on a given file.
 void WriteSettingIn(const std::wstring& path, const std::wstring& key, bool value);
 bool SettingExistsIn(const std::wstring& path, const std::wstring& key);
+// The key names of section "Settings", read once: for a whole selection, where SettingExistsIn
+// would read the file again for every key.
+std::vector<std::wstring> SettingKeysIn(const std::wstring& path);
+// Whether `keys` (from SettingKeysIn) hold `key`; letter case does not count.
+bool HasSettingKey(const std::vector<std::wstring>& keys, const std::wstring& key);
 // The raw value, as GetPrivateProfileStringW gives it; empty when missing.
 std::wstring ReadSettingTextIn(const std::wstring& path, const std::wstring& key);
 bool ReadSettingIn(const std::wstring& path, const std::wstring& key);
