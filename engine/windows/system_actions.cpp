@@ -2,7 +2,9 @@
 
 #include <srrestoreptapi.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "engine/windows/proc_address.h"
 
@@ -20,6 +22,31 @@ std::wstring FolderFrom(UINT (WINAPI* query)(LPWSTR, UINT)) {
     return std::wstring(buffer, length);
 }
 
+// The privilege numbers, 0 to 255 in ascending order, that the process token holds; every number
+// when the token cannot be asked. Numbers the token lacks would only fail, and under Wine each of
+// the 256 calls costs enough to be felt at start.
+std::vector<ULONG> PrivilegeNumbersToEnable() {
+    std::vector<ULONG> numbers;
+    HANDLE token = nullptr;
+    if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        DWORD size = 0;
+        GetTokenInformation(token, TokenPrivileges, nullptr, 0, &size);
+        std::vector<unsigned char> buffer(size);
+        if (size && GetTokenInformation(token, TokenPrivileges, buffer.data(), size, &size)) {
+            const auto* held = reinterpret_cast<const TOKEN_PRIVILEGES*>(buffer.data());
+            for (DWORD i = 0; i < held->PrivilegeCount; ++i) {
+                const LUID luid = held->Privileges[i].Luid;
+                if (luid.HighPart == 0 && luid.LowPart <= 255) numbers.push_back(luid.LowPart);
+            }
+            std::sort(numbers.begin(), numbers.end());
+        }
+        CloseHandle(token);
+    }
+    if (numbers.empty())
+        for (ULONG privilege = 0; privilege <= 255; ++privilege) numbers.push_back(privilege);
+    return numbers;
+}
+
 }  // namespace
 
 void EnableAllPrivileges() {
@@ -27,9 +54,9 @@ void EnableAllPrivileges() {
     // ntdll is mapped into every process: GetModuleHandle never searches the disk for it.
     const auto adjust = ProcAddress<AdjustPrivilege>(GetModuleHandleW(L"ntdll.dll"), "RtlAdjustPrivilege");
     if (!adjust) return;
-    for (ULONG privilege = 0; privilege <= 255; ++privilege) {
+    for (ULONG privilege : PrivilegeNumbersToEnable()) {
         BOOLEAN wasEnabled = FALSE;
-        adjust(privilege, TRUE, FALSE, &wasEnabled);  // numbers the token lacks simply fail
+        adjust(privilege, TRUE, FALSE, &wasEnabled);  // process-wide; a failure is skipped
     }
 }
 
