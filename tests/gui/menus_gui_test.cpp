@@ -344,15 +344,20 @@ TEST_F(MenusEndToEnd, AboutBoxIsModalOverTheMainWindowKeepsItsLinksAndClosesByIt
         EXPECT_NEAR((a.left + a.right) / 2, (b.left + b.right) / 2, 1) << showing;
         EXPECT_NEAR((a.top + a.bottom) / 2, (b.top + b.bottom) / 2, 1) << showing;
 
-        const size_t seen = ReadLog().size();
-        ClickWithMouse(Descendant(about, build::kSiteAddressText));
-        PostMessageW(Descendant(about, L"购买VPN服务"), BM_CLICK, 0, 0);
-        ClickWithMouse(Descendant(about, L"最终用户许可协议"));
-        const auto starts = WaitForStarts(seen, 3);
-        ASSERT_EQ(starts.size(), 3u) << showing;
-        EXPECT_NE(starts[0].commandLine.find(build::kHomePageUrl), std::wstring::npos);
-        EXPECT_NE(starts[1].commandLine.find(build::kVpnBenefitsUrl), std::wstring::npos);
-        EXPECT_NE(Lower(starts[2].commandLine).find(Lower(program.FolderPath() + L"EULA.txt")), std::wstring::npos);
+        // One link at a time: each starts a process of its own, and two of them would race to the log.
+        const std::pair<std::function<void()>, std::wstring> links[] = {
+            {[&] { ClickWithMouse(Descendant(about, build::kSiteAddressText)); }, Lower(build::kHomePageUrl)},
+            {[&] { PostMessageW(Descendant(about, L"购买VPN服务"), BM_CLICK, 0, 0); }, Lower(build::kVpnBenefitsUrl)},
+            {[&] { ClickWithMouse(Descendant(about, L"最终用户许可协议")); }, Lower(program.FolderPath() + L"EULA.txt")},
+        };
+        for (const auto& [click, target] : links) {
+            const size_t seen = ReadLog().size();
+            click();
+            const auto starts = WaitForStarts(seen, 1);
+            ASSERT_EQ(starts.size(), 1u) << showing << " " << Narrow(target);
+            EXPECT_NE(Lower(starts[0].commandLine).find(target), std::wstring::npos)
+                << Narrow(starts[0].commandLine);
+        }
         EXPECT_TRUE(IsWindowVisible(about)) << showing;  // the links leave it open...
         EXPECT_FALSE(IsWindowEnabled(form1)) << showing;  // ...and modal
 
