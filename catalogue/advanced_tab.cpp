@@ -1,5 +1,6 @@
 // Advanced tab (page 3): explorer, browser and system settings that are not about tracking.
 #include "catalogue/catalogue.h"
+#include "catalogue/service_steps.h"
 
 namespace vorlisk {
 
@@ -24,20 +25,6 @@ const wchar_t* const kCameraChosen =
     LR"(\SOFTWARE\Microsoft\Windows\CurrentVersion\Explorer\AutoplayHandlers\UserChosenExecuteHandlers\CameraAlternate\ShowPicturesOnArrival)";
 const wchar_t* const kCameraDefault =
     LR"(\SOFTWARE\Microsoft\Windows\CurrentVersion\Explorer\AutoplayHandlers\EventHandlersDefaultSelection\CameraAlternate\ShowPicturesOnArrival)";
-
-ActionList ServiceOff(const wchar_t* service) {
-    return {Guarded({
-        RunHidden(std::wstring(L"cmd.exe /c sc stop ") + service),
-        RunHidden(std::wstring(L"cmd.exe /c sc config ") + service + L" start= disabled"),
-    })};
-}
-
-ActionList ServiceOn(const wchar_t* service) {
-    return {Guarded({
-        RunHidden(std::wstring(L"cmd.exe /c sc config ") + service + L" start= auto"),
-        RunHidden(std::wstring(L"cmd.exe /c sc start ") + service),
-    })};
-}
 
 CatalogueTab Build() {
     CatalogueTab tab{TabPage::Advanced, L"TabSheet4", L"高级调整", L"ScrollBox6", {}, std::nullopt};

@@ -1,5 +1,6 @@
 // Tracking tab (page 0): diagnostic tracking and telemetry. The only tab ticked by default.
 #include "catalogue/catalogue.h"
+#include "catalogue/service_steps.h"
 
 namespace vorlisk {
 
@@ -8,20 +9,6 @@ namespace {
 // Rows are 23 pixels apart from y 16.
 BoxLayout Row(int row, int width, bool ownFont) {
     return BoxLayout{row, 16 + 23 * (row - 1), width, ownFont};
-}
-
-ActionList ServiceOff(const wchar_t* service) {
-    return {Guarded({
-        RunHidden(std::wstring(L"cmd.exe /c sc stop ") + service),
-        RunHidden(std::wstring(L"cmd.exe /c sc config ") + service + L" start= disabled"),
-    })};
-}
-
-ActionList ServiceOn(const wchar_t* service) {
-    return {Guarded({
-        RunHidden(std::wstring(L"cmd.exe /c sc config ") + service + L" start= auto"),
-        RunHidden(std::wstring(L"cmd.exe /c sc start ") + service),
-    })};
 }
 
 const wchar_t* const kDiagTrack = LR"(\SOFTWARE\Microsoft\Windows\CurrentVersion\Diagnostics\DiagTrack)";

@@ -7,31 +7,9 @@
 #include <string>
 
 #include "engine/tweak.h"
+#include "engine/windows/handle.h"
 
 namespace vorlisk {
-
-// A kernel handle closed when it goes out of scope.
-class Handle {
-public:
-    Handle() = default;
-    explicit Handle(HANDLE handle) : handle_(handle) {}
-    ~Handle() { Reset(); }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    Handle(Handle&& other) noexcept : handle_(other.Release()) {}
-
-    HANDLE Get() const { return handle_; }
-    HANDLE* Receive() { Reset(); return &handle_; }
-    HANDLE Release() { HANDLE h = handle_; handle_ = nullptr; return h; }
-    explicit operator bool() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
-    void Reset() {
-        if (*this) CloseHandle(handle_);
-        handle_ = nullptr;
-    }
-
-private:
-    HANDLE handle_ = nullptr;
-};
 
 // Starts `commandLine` (trimmed of blanks and control characters at both ends) with a hidden
 // window in a new console and waits for it to end, pumping messages every 50 ms. An empty line

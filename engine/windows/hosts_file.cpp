@@ -8,29 +8,12 @@
 #include <utility>
 
 #include "engine/hosts_block.h"
+#include "engine/windows/handle.h"
 #include "engine/windows/system_actions.h"
 
 namespace vorlisk {
 
 namespace {
-
-// A kernel handle closed when it goes out of scope. (Not commands.h's: that header brings in
-// engine/tweak.h, whose step builders share these functions' names.)
-class Handle {
-public:
-    explicit Handle(HANDLE handle) : handle_(handle) {}
-    ~Handle() {
-        if (*this) CloseHandle(handle_);
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-
-    HANDLE Get() const { return handle_; }
-    explicit operator bool() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
-
-private:
-    HANDLE handle_;
-};
 
 // The whole file, opened so that others may read it but not write it meanwhile.
 std::optional<std::string> ReadWholeFile(const std::wstring& path) {

@@ -7,29 +7,12 @@
 #include "engine/file_mask.h"
 #include "engine/process_paths.h"
 #include "engine/windows/proc_address.h"
+#include "engine/windows/handle.h"
 #include "engine/windows/system_actions.h"
 
 namespace vorlisk {
 
 namespace {
-
-// A kernel handle closed when it goes out of scope. (Not commands.h's: that header brings in
-// engine/tweak.h, whose step builders share these functions' names.)
-class Handle {
-public:
-    explicit Handle(HANDLE handle) : handle_(handle) {}
-    ~Handle() {
-        if (*this) CloseHandle(handle_);
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-
-    HANDLE Get() const { return handle_; }
-    explicit operator bool() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
-
-private:
-    HANDLE handle_;
-};
 
 constexpr DWORD kMaxProcesses = 1024;
 constexpr DWORD kImagePathChars = 260;
