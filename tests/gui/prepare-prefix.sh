@@ -35,3 +35,22 @@ start_xvfb() {
     fi
     export DISPLAY=":$display"
 }
+
+# A fresh session for a GUI test: any server of this prefix ended, the prefix made anew, the display
+# started first (Wine's desktop process, started with the prefix, keeps the display it met), then
+# the prefix prepared and the server warmed. end_gui_session undoes it; set it as the EXIT trap.
+start_gui_session() {
+    XVFB_PID=
+    "$WINESERVER" -k </dev/null >/dev/null 2>&1
+    rm -rf "$WINEPREFIX"
+    start_xvfb || return 1
+    prepare_prefix
+    "$WINESERVER" -p </dev/null >/dev/null 2>&1
+    "$WINE64" cmd /c exit </dev/null >/dev/null 2>&1
+}
+
+end_gui_session() {
+    "$WINESERVER" -k </dev/null >/dev/null 2>&1
+    [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null
+    return 0
+}

@@ -10,20 +10,8 @@ source "$here/../../scripts/wine-env.sh"
 source "$here/prepare-prefix.sh"
 export WINEPREFIX=$work/wineprefix
 
-XVFB_PID=
-cleanup() {
-    "$WINESERVER" -k </dev/null >/dev/null 2>&1
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-}
-trap cleanup EXIT
-
-"$WINESERVER" -k </dev/null >/dev/null 2>&1
-rm -rf "$WINEPREFIX"
-# The display first: Wine's desktop process, started with the prefix, keeps the display it met.
-start_xvfb || exit 1
-prepare_prefix
-"$WINESERVER" -p </dev/null >/dev/null 2>&1
-"$WINE64" cmd /c exit </dev/null >/dev/null 2>&1
+trap end_gui_session EXIT
+start_gui_session || exit 1
 
 "$WINE64" "$driver" </dev/null
 status=$?
