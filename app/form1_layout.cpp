@@ -5,8 +5,8 @@
 
 namespace vorlisk {
 
-const std::vector<ControlSpec>& Form1Controls() {
-    static const std::vector<ControlSpec> controls{
+const std::vector<ControlEntry>& Form1Controls() {
+    static const std::vector<ControlEntry> controls{
         {L"Panel1", ControlKind::Panel, nullptr, {0, 0, 751, 68}},
         {L"Label2", ControlKind::Label, L"Panel1", {22, 10, 0, 0}, kForm1Caption, FontKind::Header, RGB(255, 255, 255)},
         {L"Label3", ControlKind::Label, L"Panel1", {50, 39, 110, 13}, build::kSiteAddressText, FontKind::Link,

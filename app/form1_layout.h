@@ -20,7 +20,7 @@ inline constexpr int kTabHeight = 23;
 enum class ControlKind { Panel, Label, Button, Bevel, PageControl, ProgressBar, Picture };
 enum class FontKind { Normal, Bold, Header, Link };
 
-struct ControlSpec {
+struct ControlEntry {
     const wchar_t* name;
     ControlKind kind;
     const wchar_t* parent;  // nullptr: the window itself
@@ -35,7 +35,7 @@ struct ControlSpec {
 };
 
 // Every control but the pages and boxes, parents before children, in tab order.
-const std::vector<ControlSpec>& Form1Controls();
+const std::vector<ControlEntry>& Form1Controls();
 
 struct MenuItemSpec {
     const wchar_t* name;

@@ -138,16 +138,16 @@ void TForm1::CreateMainMenu() {
 
 void TForm1::CreateControls() {
     int id = kFirstControlId;
-    for (const ControlSpec& spec : Form1Controls()) {
-        HWND parent = spec.parent ? Control(spec.parent) : Handle();
+    for (const ControlEntry& entry : Form1Controls()) {
+        HWND parent = entry.parent ? Control(entry.parent) : Handle();
         Container* parentBox = nullptr;
         for (const auto& window : owned_)
             if (window->Handle() == parent) parentBox = dynamic_cast<Container*>(window.get());
         const COLORREF ground = parentBox ? parentBox->Background() : GetSysColor(COLOR_BTNFACE);
-        const HFONT font = FontOf(static_cast<int>(spec.font));
-        Place place = spec.place;
+        const HFONT font = FontOf(static_cast<int>(entry.font));
+        Place place = entry.place;
         HWND hwnd = nullptr;
-        switch (spec.kind) {
+        switch (entry.kind) {
         case ControlKind::Panel: {
             auto panel = std::make_unique<Container>(parent, id, place, kPanel1Colour);
             hwnd = panel->Handle();
@@ -156,14 +156,14 @@ void TForm1::CreateControls() {
         }
         case ControlKind::Label:
             if (place.width == 0) {
-                const SIZE size = TextSize(parent, font, spec.caption);
+                const SIZE size = TextSize(parent, font, entry.caption);
                 place.width = size.cx;
                 place.height = size.cy;
             }
-            hwnd = CreateLabel(parent, id, spec.caption, place, font, spec.handCursor);
+            hwnd = CreateLabel(parent, id, entry.caption, place, font, entry.handCursor);
             break;
         case ControlKind::Button:
-            hwnd = CreateButton(parent, id, spec.caption, place, font, spec.defaultButton);
+            hwnd = CreateButton(parent, id, entry.caption, place, font, entry.defaultButton);
             break;
         case ControlKind::Bevel:
             hwnd = CreateWindowExW(0, WC_STATICW, L"", WS_CHILD | WS_VISIBLE | SS_ETCHEDHORZ, place.x, place.y,
@@ -177,17 +177,17 @@ void TForm1::CreateControls() {
             hwnd = CreateProgressBar(parent, id, place);
             break;
         case ControlKind::Picture: {
-            auto picture = std::make_unique<Picture>(parent, id, place, spec.pngResource, ground);
+            auto picture = std::make_unique<Picture>(parent, id, place, entry.pngResource, ground);
             hwnd = picture->Handle();
             owned_.push_back(std::move(picture));
             break;
         }
         }
-        if (parentBox && spec.textColour != CLR_INVALID) parentBox->SetTextColour(hwnd, spec.textColour);
-        if (parentBox && spec.handCursor && spec.kind == ControlKind::Label) parentBox->SetHandCursor(hwnd);
-        if (spec.hint) CreateToolTip(Handle(), hwnd, spec.hint);
-        Add(spec.name, hwnd, id++);
-        if (spec.kind == ControlKind::PageControl) CreatePages(hwnd);
+        if (parentBox && entry.textColour != CLR_INVALID) parentBox->SetTextColour(hwnd, entry.textColour);
+        if (parentBox && entry.handCursor && entry.kind == ControlKind::Label) parentBox->SetHandCursor(hwnd);
+        if (entry.hint) CreateToolTip(Handle(), hwnd, entry.hint);
+        Add(entry.name, hwnd, id++);
+        if (entry.kind == ControlKind::PageControl) CreatePages(hwnd);
     }
 }
 
