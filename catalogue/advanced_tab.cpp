@@ -44,7 +44,7 @@ CatalogueTab Build() {
     // Undo only allows the service to start again on demand; it does not start it.
     t.push_back({.Control = L"CheckBox16", .Caption = L"禁用远程注册表服务",
                  .ApplyList = ServiceOff(L"RemoteRegistry"),
-                 .UndoList = {Guarded({RunHidden(L"cmd.exe /c sc config RemoteRegistry start= manual")})},
+                 .UndoList = {Guarded({RunHidden(L"cmd.exe /c sc config RemoteRegistry start= demand")})},
                  .Layout = At(3, 63)});
     t.push_back({.Control = L"CheckBox20", .Caption = L"禁止执行16位进程（ntvdm）",
                  .ApplyList = {SetDword(HKLM, LR"(\Software\Policies\Microsoft\Windows\AppCompat)", L"VDMDisallowed", 1)},

@@ -44,7 +44,7 @@ const wchar_t* const kSleepTimeout = LR"(\System\CurrentControlSet\Control\Power
 const wchar_t* const kHibernateTimeout = LR"(\System\CurrentControlSet\Control\Power\User\PowerSchemes\381b4222-f694-41f0-9685-ff5bb260df2e\238c9fa8-0aad-41ed-83f4-97be242c8f20\9d7815a6-7ee4-497e-8888-515a05f02364)";
 const wchar_t* const kBalancedScheme = L"381b4222-f694-41f0-9685-ff5bb260df2e";
 
-// Stops and disables the Xbox services; the undo only sets them back to manual start.
+// Stops and disables the Xbox services; the undo only sets them back to manual start (sc calls it "demand").
 ActionList XboxOff() {
     return {Guarded({
         RunHidden(L"cmd.exe /c sc stop XblAuthManager"),
@@ -58,9 +58,9 @@ ActionList XboxOff() {
 
 ActionList XboxManual() {
     return {Guarded({
-        RunHidden(L"cmd.exe /c sc config XblAuthManager start= manual"),
-        RunHidden(L"cmd.exe /c sc config XblGameSave start= manual"),
-        RunHidden(L"cmd.exe /c sc config XboxNetApiSvc start= manual"),
+        RunHidden(L"cmd.exe /c sc config XblAuthManager start= demand"),
+        RunHidden(L"cmd.exe /c sc config XblGameSave start= demand"),
+        RunHidden(L"cmd.exe /c sc config XboxNetApiSvc start= demand"),
     })};
 }
 

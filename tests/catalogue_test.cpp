@@ -3,6 +3,7 @@
 
 #include <map>
 #include <set>
+#include <vector>
 
 #include "catalogue/catalogue.h"
 
@@ -144,6 +145,33 @@ TEST(Catalogue, EachTabKeepsItsFocusOrder) {
         for (const Tweak& t : tab->tweaks) actual.push_back(BoxNumber(t));
         EXPECT_EQ(actual, expected.at(tab->page)) << "page " << static_cast<int>(tab->page);
     }
+}
+
+void CollectCommands(const ActionList& list, std::vector<std::wstring>& out) {
+    for (const TweakAction& a : list) {
+        if (a.kind == ActionKind::RunHidden) out.push_back(a.text.before + a.text.after);
+        CollectCommands(a.steps, out);
+        CollectCommands(a.otherwise, out);
+    }
+}
+
+// sc refuses any other start type (e.g. "manual") and leaves the service as it was.
+TEST(Catalogue, ServiceStartTypesAreOnesScKnows) {
+    const std::set<std::wstring> known = {L"boot", L"system", L"auto", L"demand", L"disabled", L"delayed-auto"};
+    const std::wstring marker = L" start= ";
+    int seen = 0;
+    for (const Tweak* t : TweaksInRunOrder()) {
+        std::vector<std::wstring> commands;
+        for (const ActionList* list : {&t->ApplyList, &t->UndoList, &t->TailList}) CollectCommands(*list, commands);
+        for (const std::wstring& command : commands) {
+            const std::size_t at = command.find(marker);
+            if (command.find(L"sc config ") == std::wstring::npos || at == std::wstring::npos) continue;
+            const std::wstring word = command.substr(at + marker.size(), command.find(L' ', at + marker.size()) - at - marker.size());
+            EXPECT_TRUE(known.count(word)) << testing::PrintToString(t->Control) << ": " << testing::PrintToString(command);
+            ++seen;
+        }
+    }
+    EXPECT_GT(seen, 0);
 }
 
 TEST(Catalogue, X86BuildChangesOnlyTheDesignedCaptions) {
