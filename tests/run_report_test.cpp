@@ -68,5 +68,29 @@ TEST(StartDecision, OnlyTheX86BuildOnA64BitSystemRefuses) {
     EXPECT_STREQ(kRun64BitVersionMessage, L"Please run the 64-bit version... Aborting");
 }
 
+// The answers a 32-bit process gets on each kind of system, and what the decision makes of them.
+TEST(StartDecision, AsksTheMachineThroughWhicheverFunctionExists) {
+    struct Case {
+        const char* name;
+        MachineAnswers answers;
+        bool is64Bit;
+    };
+    const Case cases[] = {
+        {"WOW64 on x64", {kMachineAmd64, true, kArchitectureAmd64, kArchitectureIntel}, true},
+        {"WOW64 on ARM64", {kMachineArm64, true, kArchitectureArm64, kArchitectureIntel}, false},
+        {"native x86", {kMachineI386, false, kArchitectureIntel, kArchitectureIntel}, false},
+        {"IA-64", {kMachineIa64, true, kArchitectureIa64, kArchitectureIntel}, true},
+        // IsWow64Process2 wins where it answers, even if the older queries disagree.
+        {"IsWow64Process2 on x64 against a wrong native info", {kMachineAmd64, std::nullopt, kArchitectureIntel}, true},
+        // Older systems: no IsWow64Process2.
+        {"WOW64, no IsWow64Process2, native info missed", {std::nullopt, true, std::nullopt, kArchitectureIntel}, true},
+        {"no IsWow64Process2, native info x64", {std::nullopt, false, kArchitectureAmd64, kArchitectureIntel}, true},
+        {"no IsWow64Process2, native info x86", {std::nullopt, false, kArchitectureIntel, kArchitectureIntel}, false},
+        {"only GetSystemInfo, x64 process", {std::nullopt, std::nullopt, std::nullopt, kArchitectureAmd64}, true},
+        {"only GetSystemInfo, x86", {std::nullopt, std::nullopt, std::nullopt, kArchitectureIntel}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Is64BitMachine(c.answers), c.is64Bit) << c.name;
+}
+
 }  // namespace
 }  // namespace vorlisk

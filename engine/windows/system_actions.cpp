@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/start_decision.h"
 #include "engine/windows/proc_address.h"
 
 namespace vorlisk {
@@ -61,17 +62,35 @@ void EnableAllPrivileges() {
 }
 
 bool Is64BitSystem() {
+    using IsWow64Process2Function = BOOL(WINAPI*)(HANDLE, USHORT*, USHORT*);
+    using IsWow64ProcessFunction = BOOL(WINAPI*)(HANDLE, PBOOL);
     using NativeSystemInfo = void(WINAPI*)(LPSYSTEM_INFO);
-    SYSTEM_INFO info;
-    std::memset(&info, 0, sizeof info);
+    // kernel32 is mapped into every process; GetModuleHandle loads nothing, so no search path is
+    // involved. By path first, as designed; by base name where the loader's path for it differs
+    // (a 32-bit process on 64-bit Windows maps it from the WOW64 folder, not from system32).
     const std::wstring systemDir = GetSystemDir();
-    const HMODULE kernel32 = systemDir.empty() ? nullptr : GetModuleHandleW((systemDir + L"\\kernel32.dll").c_str());
-    if (const auto native = ProcAddress<NativeSystemInfo>(kernel32, "GetNativeSystemInfo"))
+    HMODULE kernel32 = systemDir.empty() ? nullptr : GetModuleHandleW((systemDir + L"\\kernel32.dll").c_str());
+    if (!kernel32) kernel32 = GetModuleHandleW(L"kernel32.dll");
+
+    MachineAnswers answers;
+    if (const auto query = ProcAddress<IsWow64Process2Function>(kernel32, "IsWow64Process2")) {
+        USHORT processMachine = 0, nativeMachine = 0;
+        if (query(GetCurrentProcess(), &processMachine, &nativeMachine)) answers.wow64NativeMachine = nativeMachine;
+    }
+    if (const auto query = ProcAddress<IsWow64ProcessFunction>(kernel32, "IsWow64Process")) {
+        BOOL wow64 = FALSE;
+        if (query(GetCurrentProcess(), &wow64)) answers.isWow64Process = wow64 != FALSE;
+    }
+    SYSTEM_INFO info;
+    if (const auto native = ProcAddress<NativeSystemInfo>(kernel32, "GetNativeSystemInfo")) {
+        std::memset(&info, 0, sizeof info);
         native(&info);
-    else
-        GetSystemInfo(&info);
-    return info.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_AMD64 ||
-           info.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_IA64;
+        answers.nativeArchitecture = info.wProcessorArchitecture;
+    }
+    std::memset(&info, 0, sizeof info);
+    GetSystemInfo(&info);
+    answers.systemInfoArchitecture = info.wProcessorArchitecture;
+    return Is64BitMachine(answers);
 }
 
 std::wstring GetWindowsDir() { return FolderFrom(&GetWindowsDirectoryW); }
