@@ -15,24 +15,38 @@ namespace vorlisk {
 
 namespace {
 
-// The whole file, opened so that others may read it but not write it meanwhile.
-std::optional<std::string> ReadWholeFile(const std::wstring& path) {
+constexpr wchar_t kBackupSuffix[] = L".vorlisk-backup";
+
+// The whole file, opened so that others may read it but not write it meanwhile. On failure `error`
+// holds the reason, taken before the handle closes.
+std::optional<std::string> ReadWholeFile(const std::wstring& path, DWORD& error) {
     const Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return std::nullopt;
+    const auto fail = [&error](DWORD reason) -> std::optional<std::string> {
+        error = reason;
+        return std::nullopt;
+    };
+    if (!file) return fail(GetLastError());
     LARGE_INTEGER size = {};
-    if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart > 0x7FFFFFFF) return std::nullopt;
+    if (!GetFileSizeEx(file.Get(), &size)) return fail(GetLastError());
+    if (size.QuadPart > 0x7FFFFFFF) return fail(ERROR_FILE_TOO_LARGE);
     std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
     std::size_t done = 0;
     while (done < bytes.size()) {
         DWORD read = 0;
         if (!ReadFile(file.Get(), bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &read, nullptr))
-            return std::nullopt;
+            return fail(GetLastError());
         if (read == 0) break;  // shorter than reported: keep what is there
         done += read;
     }
     bytes.resize(done);
     return bytes;
+}
+
+bool NotThere(const std::wstring& path) {
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
 bool WriteAll(HANDLE file, std::string_view bytes) {
@@ -45,16 +59,39 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
     return true;
 }
 
-// Never leaves the file half-written: the new bytes go to a file beside it, which then takes its
-// place in one step (keeping the original's attributes and security). On any failure the original
-// stays as it was and the new file is removed. Large pieces are written straight from the bytes
-// read, small ones gathered first: no copy of the whole file is made.
+bool WriteNewFile(const std::wstring& path, std::string_view bytes) {
+    const Handle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return file && WriteAll(file.Get(), bytes) && FlushFileBuffers(file.Get());
+}
+
+unsigned long RealReplace(const wchar_t* replaced, const wchar_t* replacement, const wchar_t* backup) {
+    if (ReplaceFileW(replaced, replacement, backup, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) return 0;
+    const DWORD error = GetLastError();
+    return error != 0 ? error : ERROR_GEN_FAILURE;
+}
+
+bool RealMove(const wchar_t* from, const wchar_t* to) { return MoveFileExW(from, to, MOVEFILE_WRITE_THROUGH) != 0; }
+
+bool RealRemove(const wchar_t* path) {
+    // A backup, or a replacement that a failed replace left behind, carries the hosts file's
+    // attributes, read-only included.
+    SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
+    return DeleteFileW(path) != 0;
+}
+
+// Never leaves the file half-written or lost: the new bytes go to a file beside it, which then takes
+// its place in one step (keeping the original's attributes and security), the original becoming the
+// backup. If the replace fails, the original is put back from wherever the replace left it before
+// anything is deleted; the backup goes only once the hosts file holds its new or its original bytes.
+// Large pieces are written straight from the bytes read, small ones gathered first: no copy of the
+// whole file is made.
 class ReplacingFile final : public ByteSink {
 public:
-    explicit ReplacingFile(std::wstring path) : path_(std::move(path)) {}
+    ReplacingFile(std::wstring path, std::string_view original, const ReplaceOperations& operations)
+        : path_(std::move(path)), backup_(path_ + kBackupSuffix), original_(original), operations_(operations) {}
     ~ReplacingFile() {
         file_.reset();
-        if (created_ && !replaced_) DeleteFileW(temporary_);
+        if (created_ && !replaced_) operations_.remove(temporary_);
     }
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
@@ -83,14 +120,34 @@ public:
     bool Commit() {
         if (!ok_ || !WriteAll(file_->Get(), pending_) || !FlushFileBuffers(file_->Get())) return false;
         file_.reset();
-        replaced_ = ReplaceFileW(path_.c_str(), temporary_, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
-        return replaced_;
+        // A backup kept by an earlier failed step may be the only copy of that hosts file.
+        if (!NotThere(backup_)) return false;
+        if (operations_.replace(path_.c_str(), temporary_, backup_.c_str()) == 0) {
+            replaced_ = true;
+            operations_.remove(backup_.c_str());
+            return true;
+        }
+        if (PutOriginalBack() && !NotThere(backup_)) operations_.remove(backup_.c_str());
+        return false;
     }
 
 private:
     static constexpr std::size_t kGather = 1 << 16;
 
-    std::wstring path_;
+    // After a failed replace, the original is where the replace left it: in place, or renamed to the
+    // backup. Failing both, its bytes are written anew (without the original's security).
+    bool PutOriginalBack() {
+        if (NotThere(path_)) {
+            if (!NotThere(backup_)) operations_.move(backup_.c_str(), path_.c_str());
+            else WriteNewFile(path_, original_);
+        }
+        DWORD error = 0;
+        return ReadWholeFile(path_, error) == original_;
+    }
+
+    std::wstring path_, backup_;
+    std::string_view original_;
+    const ReplaceOperations& operations_;
     wchar_t temporary_[MAX_PATH + 1] = {};
     bool created_ = false, ok_ = false, replaced_ = false;
     std::optional<Handle> file_;
@@ -103,11 +160,23 @@ inline namespace hosts_file {
 
 std::wstring HostsFilePath() { return GetSystemDir() + L"\\drivers\\etc\\hosts"; }
 
-bool AddHostsBlock() {
+std::wstring HostsBackupPath() { return HostsFilePath() + kBackupSuffix; }
+
+const ReplaceOperations& RealReplaceOperations() {
+    static const ReplaceOperations real{RealReplace, RealMove, RealRemove};
+    return real;
+}
+
+bool AddHostsBlock() { return AddHostsBlock(RealReplaceOperations()); }
+
+bool RemoveHostsBlock() { return RemoveHostsBlock(RealReplaceOperations()); }
+
+bool AddHostsBlock(const ReplaceOperations& operations) {
     try {
-        const std::optional<std::string> bytes = ReadWholeFile(HostsFilePath());
+        DWORD error = 0;
+        const std::optional<std::string> bytes = ReadWholeFile(HostsFilePath(), error);
         if (!bytes) return false;
-        ReplacingFile file(HostsFilePath());
+        ReplacingFile file(HostsFilePath(), *bytes, operations);
         if (!AddHostsBlockToFile(*bytes, file)) return true;  // the block is there already
         return file.Commit();
     } catch (...) {
@@ -115,16 +184,25 @@ bool AddHostsBlock() {
     }
 }
 
-bool RemoveHostsBlock() {
+bool RemoveHostsBlock(const ReplaceOperations& operations) {
     try {
-        const std::optional<std::string> bytes = ReadWholeFile(HostsFilePath());
-        if (!bytes) return true;  // nothing to take out of a file that cannot be read
-        ReplacingFile file(HostsFilePath());
+        DWORD error = 0;
+        const std::optional<std::string> bytes = ReadWholeFile(HostsFilePath(), error);
+        // A file that is not there holds no block; one that is there but cannot be read may.
+        if (!bytes) return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+        ReplacingFile file(HostsFilePath(), *bytes, operations);
         if (!RemoveHostsBlockFromFile(*bytes, file)) return true;
         return file.Commit();
     } catch (...) {
         return false;
     }
+}
+
+std::optional<std::string> ReadHostsFile(bool& missing) {
+    DWORD error = 0;
+    std::optional<std::string> bytes = ReadWholeFile(HostsFilePath(), error);
+    missing = !bytes && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND);
+    return bytes;
 }
 
 }  // namespace hosts_file

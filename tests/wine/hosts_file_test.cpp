@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "engine/hosts_block.h"
+#include "engine/windows/handle.h"
 #include "engine/windows/hosts_file.h"
 #include "helpers/sleeper_process.h"
 
@@ -105,9 +106,19 @@ protected:
         const HANDLE search = FindFirstFileW((folder + L"\\vlk*.tmp").c_str(), &found);
         EXPECT_EQ(search, INVALID_HANDLE_VALUE) << "a temporary file was left in " << folder.size();
         if (search != INVALID_HANDLE_VALUE) FindClose(search);
+        const std::wstring backup = HostsBackupPath();
+        EXPECT_EQ(GetFileAttributesW(backup.c_str()), INVALID_FILE_ATTRIBUTES) << "a backup was left";
+        DeleteFileW(backup.c_str());  // it would hold up every later rewrite
     }
 
     std::string Read() { return ReadAll(path_).value_or("<missing>"); }
+    bool TemporaryLeft() const {
+        WIN32_FIND_DATAW found;
+        const HANDLE search = FindFirstFileW((path_.substr(0, path_.find_last_of(L'\\')) + L"\\vlk*.tmp").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) return false;
+        FindClose(search);
+        return true;
+    }
     void Write(const std::string& bytes) { ASSERT_TRUE(WriteAll(path_, bytes)); }
     std::optional<ULONGLONG> Index() { return FileIndex(path_); }
 
@@ -235,6 +246,113 @@ TEST_F(HostsFile, AMissingFileIsNotCreated) {
     EXPECT_EQ(GetFileAttributesW(path_.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_TRUE(RemoveHostsBlock());
     EXPECT_EQ(GetFileAttributesW(path_.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(HostsFile, AFileThatIsThereButCannotBeReadFailsBothSteps) {
+    const std::string withBlock = Encode(Concat({"# unreadable"}, HostsBlockLines()), Encoding::Ansi);
+    for (const bool held : {true, false}) {
+        const char* name = held ? "held open without sharing" : "a folder in its place";
+        Write(withBlock);
+        Handle holder(held ? CreateFileW(path_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
+                           : nullptr);
+        if (held) {
+            ASSERT_TRUE(holder) << name;
+        } else {
+            ASSERT_TRUE(DeleteFileW(path_.c_str()));
+            ASSERT_TRUE(CreateDirectoryW(path_.c_str(), nullptr));
+        }
+        EXPECT_FALSE(RemoveHostsBlock()) << name;
+        EXPECT_FALSE(AddHostsBlock()) << name;
+        if (held) {
+            holder.Reset();
+            EXPECT_EQ(Read(), withBlock) << name;
+        } else {
+            ASSERT_TRUE(RemoveDirectoryW(path_.c_str()));
+            Write(withBlock);
+        }
+        // Readable again, the same undo goes through.
+        EXPECT_TRUE(RemoveHostsBlock()) << name;
+        EXPECT_EQ(Read(), Encode({"# unreadable", "", "", "", ""}, Encoding::Ansi)) << name;
+    }
+}
+
+// ReplaceFileW as it leaves the disk for each documented outcome (called with a backup name).
+unsigned long Replaces(const wchar_t* replaced, const wchar_t* replacement, const wchar_t* backup) {
+    if (!MoveFileExW(replaced, backup, 0) || !MoveFileExW(replacement, replaced, 0)) return GetLastError();
+    return 0;
+}
+unsigned long CannotRemoveReplaced(const wchar_t*, const wchar_t*, const wchar_t*) {
+    return ERROR_UNABLE_TO_REMOVE_REPLACED;  // both keep their names
+}
+unsigned long CannotMoveReplacement(const wchar_t*, const wchar_t*, const wchar_t*) {
+    return ERROR_UNABLE_TO_MOVE_REPLACEMENT;  // with a backup name, both keep their names
+}
+unsigned long CannotMoveReplacementReplacedGone(const wchar_t* replaced, const wchar_t*, const wchar_t*) {
+    DeleteFileW(replaced);  // as documented without a backup name
+    return ERROR_UNABLE_TO_MOVE_REPLACEMENT;
+}
+unsigned long CannotMoveReplacement2(const wchar_t* replaced, const wchar_t*, const wchar_t* backup) {
+    MoveFileExW(replaced, backup, 0);  // the replaced file now under the backup name
+    return ERROR_UNABLE_TO_MOVE_REPLACEMENT_2;
+}
+unsigned long AccessDenied(const wchar_t*, const wchar_t*, const wchar_t*) { return ERROR_ACCESS_DENIED; }
+bool MoveRefused(const wchar_t*, const wchar_t*) { return false; }
+
+TEST_F(HostsFile, AFailedReplaceLeavesTheOriginalInPlaceAndNothingBesideIt) {
+    struct Case {
+        const char* name;
+        unsigned long (*replace)(const wchar_t*, const wchar_t*, const wchar_t*);
+        bool (*move)(const wchar_t*, const wchar_t*);  // nullptr: the real one
+        bool tookEffect;
+        bool backupKept;  // then the hosts file is gone and the backup holds its original bytes
+    };
+    const Case cases[] = {
+        {"replaced", Replaces, nullptr, true, false},
+        {"1175, both unchanged", CannotRemoveReplaced, nullptr, false, false},
+        {"1176, both unchanged", CannotMoveReplacement, nullptr, false, false},
+        {"1176, the hosts file gone", CannotMoveReplacementReplacedGone, nullptr, false, false},
+        {"1177, the hosts file under the backup name", CannotMoveReplacement2, nullptr, false, false},
+        {"access denied, nothing moved", AccessDenied, nullptr, false, false},
+        {"1177, and the backup cannot be moved back", CannotMoveReplacement2, MoveRefused, false, true},
+    };
+    const std::string withoutBlock = Encode({"127.0.0.1 localhost"}, Encoding::Ansi);
+    const std::string withBlock = withoutBlock + Encode(HostsBlockLines(), Encoding::Ansi);
+    const std::string afterRemove = withoutBlock + Encode({"", "", "", ""}, Encoding::Ansi);
+    const std::wstring backup = HostsBackupPath();
+    for (const Case& c : cases) {
+        ReplaceOperations operations = RealReplaceOperations();
+        operations.replace = c.replace;
+        if (c.move) operations.move = c.move;
+        for (const bool adding : {true, false}) {
+            const std::string before = adding ? withoutBlock : withBlock;
+            const std::string after = adding ? withBlock : afterRemove;
+            Write(before);
+            EXPECT_EQ(adding ? AddHostsBlock(operations) : RemoveHostsBlock(operations), c.tookEffect) << c.name;
+            EXPECT_FALSE(TemporaryLeft()) << c.name;
+            if (c.backupKept) {
+                EXPECT_EQ(Read(), "<missing>") << c.name;
+                EXPECT_EQ(ReadAll(backup), before) << c.name;
+                ASSERT_TRUE(DeleteFileW(backup.c_str()));
+            } else {
+                EXPECT_EQ(Read(), c.tookEffect ? after : before) << c.name;
+                EXPECT_EQ(GetFileAttributesW(backup.c_str()), INVALID_FILE_ATTRIBUTES) << c.name;
+            }
+        }
+    }
+}
+
+TEST_F(HostsFile, AKeptBackupIsNeverOverwritten) {
+    const std::string hosts = Encode({"127.0.0.1 localhost"}, Encoding::Ansi);
+    const std::string kept = Encode({"# the hosts file before a failed step"}, Encoding::Ansi);
+    const std::wstring backup = HostsBackupPath();
+    Write(hosts);
+    ASSERT_TRUE(WriteAll(backup, kept));
+    EXPECT_FALSE(AddHostsBlock());
+    EXPECT_EQ(Read(), hosts);
+    EXPECT_EQ(ReadAll(backup), kept);
+    ASSERT_TRUE(DeleteFileW(backup.c_str()));
+    // Once somebody has taken it away, the step goes through.
+    EXPECT_TRUE(AddHostsBlock());
 }
 
 TEST_F(HostsFile, ThreeHundredThousandLines) {
