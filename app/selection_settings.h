@@ -1,10 +1,13 @@
-// Settings.ini beside the executable, through the private-profile functions. Each call opens the
-// file for that one operation; nothing is cached beyond what a caller keeps (SettingKeysIn).
-// Windows builds only.
+// Settings.ini beside the executable, through the private-profile functions; a file with a UTF-8
+// byte-order mark is read and rewritten by the engine instead (Windows' private-profile functions do
+// not look behind that mark). Each call opens the file for that one operation; nothing is cached
+// beyond what a caller keeps (SettingKeysIn). Windows builds only.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vorlisk {
@@ -27,6 +30,9 @@ bool ReadSetting(const std::wstring& key);
 
 // The same on a given file.
 void WriteSettingIn(const std::wstring& path, const std::wstring& key, bool value);
+// Every key in turn, as WriteSettingIn does; a file with a UTF-8 mark is rewritten once, whole, or
+// not at all. Throws SettingsWriteError at the first failure.
+void WriteSettingsIn(const std::wstring& path, const std::vector<std::pair<std::wstring, bool>>& states);
 bool SettingExistsIn(const std::wstring& path, const std::wstring& key);
 // The key names of section "Settings", read once: for a whole selection, where SettingExistsIn
 // would read the file again for every key.
@@ -36,5 +42,8 @@ bool HasSettingKey(const std::vector<std::wstring>& keys, const std::wstring& ke
 // The raw value, as GetPrivateProfileStringW gives it; empty when missing.
 std::wstring ReadSettingTextIn(const std::wstring& path, const std::wstring& key);
 bool ReadSettingIn(const std::wstring& path, const std::wstring& key);
+// LoadSelection's read: each key's state where the file holds the key, nothing where it does not;
+// the file is looked at once, not once per key.
+std::vector<std::optional<bool>> ReadSettingsIn(const std::wstring& path, const std::vector<std::wstring>& keys);
 
 }  // namespace vorlisk

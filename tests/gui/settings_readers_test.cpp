@@ -1,11 +1,14 @@
-// The window reads Settings.ini through GetPrivateProfileStringW; `vorlisk-cli plan --settings`
-// reads it with the portable FindProfileValue. Both must see the same selection in every file.
+// The window reads Settings.ini through GetPrivateProfileStringW (a file with a UTF-8 mark through
+// the engine); `vorlisk-cli --settings` reads it with the portable FindProfileValue. Both must see
+// the same selection in every file.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/selection_settings.h"
 #include "engine/selection_file.h"
@@ -66,13 +69,18 @@ TEST(SettingsReaders, PrivateProfileAndPortableReaderAgree) {
     for (const FileCase& file : kFiles) {
         Write(path, file.text);
         const std::wstring wide(file.text, file.text + std::strlen(file.text));
+        std::vector<std::wstring> keys;
+        std::vector<std::optional<bool>> states;
         for (const wchar_t* key : kKeys) {
             const std::optional<std::wstring> portable = FindProfileValue(wide, kSettingsSection, key);
             const std::string where = std::string(file.name) + ", " + Narrow(key);
             EXPECT_EQ(SettingExistsIn(path, key), portable.has_value()) << where;
             EXPECT_EQ(Narrow(ReadSettingTextIn(path, key)), Narrow(portable.value_or(L""))) << where;
             EXPECT_EQ(ReadSettingIn(path, key), portable && SettingTicks(*portable)) << where;
+            keys.push_back(key);
+            states.push_back(portable ? std::optional<bool>(SettingTicks(*portable)) : std::nullopt);
         }
+        EXPECT_EQ(ReadSettingsIn(path, keys), states) << file.name;
     }
     DeleteFileW(path.c_str());
 }
@@ -86,6 +94,110 @@ TEST(SettingsReaders, PlatformReadsThePortableTableAlike) {
         EXPECT_EQ(ReadSettingTextIn(path, c.key), c.expected ? c.expected : L"") << c.what;
     }
     DeleteFileW(path.c_str());
+}
+
+TEST(SettingsReaders, WindowReadsEveryEncodingAsTheTableSays) {
+    const std::wstring path = TempFile();
+    for (const SelectionEncodingCase& c : kSelectionEncodingCases) {
+        Write(path, EncodedCaseFile(c));
+        EXPECT_EQ(SettingExistsIn(path, c.key), c.expected != nullptr) << c.what;
+        EXPECT_EQ(ReadSettingTextIn(path, c.key), c.expected ? c.expected : L"") << c.what;
+        EXPECT_EQ(ReadSettingIn(path, c.key), c.expected && SettingTicks(c.expected)) << c.what;
+        const std::optional<bool> state = c.expected ? std::optional<bool>(SettingTicks(c.expected)) : std::nullopt;
+        EXPECT_EQ(ReadSettingsIn(path, {c.key, L"CheckBox999"}), (std::vector<std::optional<bool>>{state, std::nullopt}))
+            << c.what;
+    }
+    // A file no reader can read: the window silently keeps the defaults.
+    Write(path, "\xEF\xBB\xBF[Settings]\r\nCheckBox1=1\r\nName=\xC0\xAF\r\n");
+    EXPECT_FALSE(SettingExistsIn(path, L"CheckBox1"));
+    EXPECT_TRUE(SettingKeysIn(path).empty());
+    EXPECT_EQ(ReadSettingsIn(path, {L"CheckBox1"}), std::vector<std::optional<bool>>{std::nullopt});
+    DeleteFileW(path.c_str());
+}
+
+// A folder of its own, to see that a rewrite leaves nothing else behind.
+class SettingsFolder {
+public:
+    SettingsFolder() {
+        folder_ = TempFile();
+        DeleteFileW(folder_.c_str());
+        CreateDirectoryW(folder_.c_str(), nullptr);
+    }
+    ~SettingsFolder() {
+        for (const std::wstring& name : Files()) DeleteFileW((folder_ + L"\\" + name).c_str());
+        RemoveDirectoryW(folder_.c_str());
+    }
+    std::wstring Path() const { return folder_ + L"\\Settings.ini"; }
+    std::vector<std::wstring> Files() const {
+        std::vector<std::wstring> names;
+        WIN32_FIND_DATAW found;
+        HANDLE find = FindFirstFileW((folder_ + L"\\*").c_str(), &found);
+        if (find == INVALID_HANDLE_VALUE) return names;
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+        } while (FindNextFileW(find, &found));
+        FindClose(find);
+        return names;
+    }
+
+private:
+    std::wstring folder_;
+};
+
+std::string ReadBytes(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    std::string bytes(4096, '\0');
+    DWORD n = 0;
+    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr);
+    CloseHandle(file);
+    bytes.resize(n);
+    return bytes;
+}
+
+const std::vector<std::pair<std::wstring, bool>> kSaved{{L"CheckBox121", true}, {L"CheckBox34", false}, {L"CheckBox5", true}};
+
+TEST(SettingsReaders, WindowRewritesAUtf8FileWholeKeepingItsMarkAndPlaces) {
+    SettingsFolder folder;
+    Write(folder.Path(), "\xEF\xBB\xBF[Settings]\r\nCheckBox34=1\r\ncheckbox121 = 0\r\n; 注释\r\n\r\n[Other]\r\nCheckBox5=0\r\n");
+    WriteSettingsIn(folder.Path(), kSaved);
+    WriteSettingIn(folder.Path(), L"CheckBox6", false);
+    EXPECT_EQ(ReadBytes(folder.Path()),
+              "\xEF\xBB\xBF[Settings]\r\nCheckBox34=0\r\ncheckbox121=1\r\n; 注释\r\nCheckBox5=1\r\nCheckBox6=0\r\n\r\n"
+              "[Other]\r\nCheckBox5=0\r\n");
+    EXPECT_TRUE(ReadSettingIn(folder.Path(), L"CheckBox5"));
+    EXPECT_EQ(folder.Files(), std::vector<std::wstring>{L"Settings.ini"});
+}
+
+// The platform keeps a UTF-16LE file UTF-16LE; the command line then reads what the window saved.
+TEST(SettingsReaders, WindowSavesAUtf16FileThatTheCommandLineReads) {
+    SettingsFolder folder;
+    Write(folder.Path(), EncodedCaseFile({"", CaseEncoding::Utf16LeMark, kScriptFile, L"", nullptr}));
+    WriteSettingsIn(folder.Path(), kSaved);
+    const DecodedSettings saved = DecodeSettingsFile(ReadBytes(folder.Path()));
+    ASSERT_EQ(saved.error, "");
+    EXPECT_EQ(saved.encoding, SettingsEncoding::Utf16Le);
+    for (const auto& [key, ticked] : kSaved) {
+        EXPECT_EQ(FindProfileValue(saved.text, kSettingsSection, key), ticked ? L"1" : L"0") << Narrow(key);
+        EXPECT_EQ(ReadSettingIn(folder.Path(), key), ticked) << Narrow(key);
+    }
+}
+
+TEST(SettingsReaders, AFailedUtf8RewriteIsTheUsualErrorAndChangesNothing) {
+    SettingsFolder folder;
+    const std::string before = "\xEF\xBB\xBF[Settings]\r\nCheckBox34=1\r\n";
+    Write(folder.Path(), before);
+    // Held open without delete sharing: the new file cannot take its place.
+    HANDLE holder = CreateFileW(folder.Path().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    try {
+        WriteSettingsIn(folder.Path(), kSaved);
+        ADD_FAILURE() << "no error";
+    } catch (const SettingsWriteError& error) {
+        EXPECT_EQ(std::string(error.what()), "Unable to write to " + Narrow(folder.Path()));
+    }
+    CloseHandle(holder);
+    EXPECT_EQ(ReadBytes(folder.Path()), before);
+    EXPECT_EQ(folder.Files(), std::vector<std::wstring>{L"Settings.ini"});
 }
 
 TEST(SettingsReaders, WrittenKeysAreReadBackAndKeepTheirPlace) {
