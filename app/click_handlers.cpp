@@ -17,7 +17,8 @@ struct Click {
     ShellAndPower& shell;
 };
 
-// Links to the maker's pages: one shell "open" each.
+// Links to the maker's pages: one shell "open" each, as the desktop user (a browser needs no
+// administrator rights).
 struct WebLink {
     std::wstring_view control;
     const wchar_t* url;
@@ -32,9 +33,10 @@ constexpr WebLink kWebLinks[] = {
     {L"Image2", build::kShareUrl},
 };
 
-// The system tools of the Utilities menu. The program runs elevated, so each is named by its full
-// path in the System or Windows folder: a bare name would also be looked for in the App Paths of
-// the user's registry and in PATH, where a user-writable folder could supply its own copy.
+// The system tools of the Utilities menu: administrator tools, started elevated as this program
+// runs. So each is named by its full path in the System or Windows folder: a bare name would also
+// be looked for in the App Paths of the user's registry and in PATH, where a user-writable folder
+// could supply its own copy.
 enum class Folder { System, Windows };
 struct SystemTool {
     std::wstring_view control;
@@ -106,7 +108,7 @@ bool HandleForm1Click(std::wstring_view control, HWND form1, ShellAndPower& shel
     }
     for (const auto& link : kWebLinks) {
         if (link.control == control) {
-            ShellOpen(shell, link.url);
+            ShellOpenAsUser(shell, link.url);
             return true;
         }
     }

@@ -183,9 +183,9 @@ void TForm2::Close() {
     PostMessageW(window_, WM_NULL, 0, 0);  // wakes the modal loop to see the box hidden
 }
 
-void TForm2::Label3Click() { ShellOpen(shell_, build::kHomePageUrl); }
+void TForm2::Label3Click() { ShellOpenAsUser(shell_, build::kHomePageUrl); }
 
-void TForm2::Button1Click() { ShellOpen(shell_, build::kVpnBenefitsUrl); }
+void TForm2::Button1Click() { ShellOpenAsUser(shell_, build::kVpnBenefitsUrl); }
 
 void TForm2::Label4Click() { OpenBesideProgram(shell_, L"EULA.txt"); }
 

@@ -1,12 +1,121 @@
 #include "app/shell_links.h"
 
+#include <exdisp.h>
+#include <oleauto.h>
+#include <servprov.h>
 #include <shellapi.h>
+#include <shldisp.h>
+#include <shlguid.h>
+#include <shobjidl.h>
+
+#include <memory>
+#include <utility>
 
 #include "engine/windows/processes.h"
 #include "engine/windows/system_actions.h"
 
 namespace vorlisk {
 namespace {
+
+template <class T>
+class ComPtr {
+public:
+    ComPtr() = default;
+    ~ComPtr() { Reset(); }
+    ComPtr(ComPtr&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
+    ComPtr& operator=(ComPtr&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            p_ = std::exchange(other.p_, nullptr);
+        }
+        return *this;
+    }
+    ComPtr(const ComPtr&) = delete;
+    ComPtr& operator=(const ComPtr&) = delete;
+
+    T** Out() {
+        Reset();
+        return &p_;
+    }
+    T* operator->() const { return p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+
+private:
+    void Reset() {
+        if (p_) std::exchange(p_, nullptr)->Release();
+    }
+    T* p_ = nullptr;
+};
+
+struct FreeBstr {
+    void operator()(BSTR text) const { SysFreeString(text); }
+};
+using Bstr = std::unique_ptr<OLECHAR, FreeBstr>;
+
+// A VARIANT that clears itself (and frees the text it holds).
+class Variant {
+public:
+    Variant() { VariantInit(&value_); }
+    explicit Variant(const wchar_t* text) : Variant() {
+        if (BSTR copy = SysAllocString(text)) {
+            value_.vt = VT_BSTR;
+            value_.bstrVal = copy;
+        }
+    }
+    explicit Variant(LONG number) : Variant() {
+        value_.vt = VT_I4;
+        value_.lVal = number;
+    }
+    ~Variant() { VariantClear(&value_); }
+    Variant(const Variant&) = delete;
+    Variant& operator=(const Variant&) = delete;
+
+    VARIANT* Get() { return &value_; }
+    VARTYPE Type() const { return value_.vt; }
+
+private:
+    VARIANT value_;
+};
+
+// Asks explorer, through the automation object of the desktop window's folder view, to make the
+// shell request itself: what starts then runs as the signed-in user, with explorer's rights, not
+// ours. Uses the thread's COM apartment (the UI thread's); any step that fails answers false.
+bool OpenThroughDesktopShell(const std::wstring& target) {
+    ComPtr<IShellWindows> shellWindows;
+    // The running shell's object only: nothing registered as an in-process class loads in here.
+    if (FAILED(CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_LOCAL_SERVER, IID_PPV_ARGS(shellWindows.Out()))))
+        return false;
+    Variant none;
+    LONG desktopWindow = 0;
+    ComPtr<IDispatch> desktop;
+    // S_FALSE without an object: there is no desktop shell.
+    if (shellWindows->FindWindowSW(none.Get(), none.Get(), SWC_DESKTOP, &desktopWindow, SWFO_NEEDDISPATCH,
+                                   desktop.Out()) != S_OK ||
+        !desktop)
+        return false;
+    ComPtr<IServiceProvider> services;
+    ComPtr<IShellBrowser> browser;
+    ComPtr<IShellView> view;
+    ComPtr<IDispatch> background;
+    ComPtr<IShellFolderViewDual> folderView;
+    ComPtr<IDispatch> application;
+    ComPtr<IShellDispatch2> shellDispatch;
+    if (FAILED(desktop->QueryInterface(IID_PPV_ARGS(services.Out()))) ||
+        FAILED(services->QueryService(SID_STopLevelBrowser, IID_PPV_ARGS(browser.Out()))) || !browser ||
+        FAILED(browser->QueryActiveShellView(view.Out())) || !view ||
+        FAILED(view->GetItemObject(SVGIO_BACKGROUND, IID_PPV_ARGS(background.Out()))) || !background ||
+        FAILED(background->QueryInterface(IID_PPV_ARGS(folderView.Out()))) ||
+        FAILED(folderView->get_Application(application.Out())) || !application ||
+        FAILED(application->QueryInterface(IID_PPV_ARGS(shellDispatch.Out()))))
+        return false;
+
+    const Bstr file(SysAllocStringLen(target.data(), static_cast<UINT>(target.size())));
+    Variant verb(L"open");
+    Variant show(static_cast<LONG>(SW_SHOW));
+    if (!file || verb.Type() != VT_BSTR) return false;
+    // S_FALSE is the shell's answer for a target it could not start.
+    return shellDispatch->ShellExecute(file.get(), *none.Get(), *none.Get(), *verb.Get(), *show.Get()) == S_OK;
+}
 
 class RealShell final : public ShellAndPower {
 public:
@@ -15,6 +124,7 @@ public:
             ShellExecuteW(nullptr, L"open", target.c_str(), nullptr, nullptr, SW_SHOW));
         return result > 32;
     }
+    bool OpenAsDesktopUser(const std::wstring& target) override { return OpenThroughDesktopShell(target); }
     bool RunAs(HWND owner, const std::wstring& program, const std::wstring& parameters) override {
         return ShellRunAs(owner, program, parameters);
     }
@@ -41,6 +151,16 @@ void ShellOpen(ShellAndPower& shell, const std::wstring& target) {
     }
 }
 
+void ShellOpenAsUser(ShellAndPower& shell, const std::wstring& target) {
+    bool opened = false;
+    try {
+        opened = shell.OpenAsDesktopUser(target);
+    } catch (...) {
+        // No desktop shell to ask: opened the old way below.
+    }
+    if (!opened) ShellOpen(shell, target);
+}
+
 std::wstring ProgramFolder() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
@@ -58,7 +178,7 @@ std::wstring ProgramFolder() {
 
 void OpenIfFileExists(ShellAndPower& shell, const std::wstring& folder, const std::wstring& fileName) {
     const std::wstring path = folder + fileName;
-    if (IsFile(path)) ShellOpen(shell, path);
+    if (IsFile(path)) ShellOpenAsUser(shell, path);
 }
 
 void OpenBesideProgram(ShellAndPower& shell, const std::wstring& fileName) {

@@ -16,8 +16,12 @@ public:
     ShellAndPower& operator=(const ShellAndPower&) = delete;
     virtual ~ShellAndPower() = default;
 
-    // ShellExecuteW(no owner, "open", target, no parameters, no folder, SW_SHOW).
+    // ShellExecuteW(no owner, "open", target, no parameters, no folder, SW_SHOW), with this
+    // program's administrator rights.
     virtual bool Open(const std::wstring& target) = 0;
+    // The same request made by the desktop shell (explorer), so that what starts runs as the
+    // signed-in user, unelevated. False when no desktop shell took it.
+    virtual bool OpenAsDesktopUser(const std::wstring& target) = 0;
     // ShellExecuteExW "runas" (ShellRunAs).
     virtual bool RunAs(HWND owner, const std::wstring& program, const std::wstring& parameters) = 0;
     // ExitWindowsEx(flags, 0).
@@ -27,13 +31,19 @@ public:
 // The one that calls the system.
 ShellAndPower& RealShellAndPower();
 
-// Opens a program, document or web address; whatever goes wrong is absorbed, nothing is shown.
+// Opens a program, document or web address elevated, as this program runs; whatever goes wrong is
+// absorbed, nothing is shown. For the administrator tools.
 void ShellOpen(ShellAndPower& shell, const std::wstring& target);
+
+// Opens a web address or document as the signed-in desktop user; where the desktop shell cannot
+// take it, as ShellOpen does. A browser or viewer has no use for administrator rights.
+void ShellOpenAsUser(ShellAndPower& shell, const std::wstring& target);
 
 // The running executable's folder, up to and including its last backslash or colon.
 std::wstring ProgramFolder();
 
-// Opens `folder` + `fileName` when a file (not a folder) of that name is there; else does nothing.
+// Opens `folder` + `fileName` as the desktop user when a file (not a folder) of that name is there;
+// else does nothing.
 void OpenIfFileExists(ShellAndPower& shell, const std::wstring& folder, const std::wstring& fileName);
 
 // Opens a document lying beside the executable, e.g. "EULA.txt", if it is there.

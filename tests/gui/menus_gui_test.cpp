@@ -1,6 +1,8 @@
 // The real vorlisk.exe under Wine: its menus, links and About box, end to end. Runs in a Wine prefix
 // of its own, where every program, snap-in, document viewer and browser that a click can start is
-// replaced by a recorder that writes down what was started; the prefix's browser is switched off.
+// replaced by a recorder that writes down what was started and by which process; the prefix's
+// browser is switched off. Wine's desktop shell (explorer) takes requests made through it, so the
+// links and documents are seen started by explorer, the administrator tools by the program.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -55,9 +57,11 @@ std::string Narrow(const std::wstring& text) {
     return out;
 }
 
-// One start seen by the recorder: the image that ran and its whole command line.
+// One start seen by the recorder: the image that ran, the image that started it and the whole
+// command line.
 struct Started {
     std::wstring image;
+    std::wstring parent;
     std::wstring commandLine;
 };
 
@@ -68,7 +72,9 @@ std::vector<Started> ReadLog() {
     while (std::getline(file, line)) {
         const std::wstring text = Widen(line);
         const auto bar = text.find(L'|');
-        if (bar != std::wstring::npos) starts.push_back({text.substr(0, bar), text.substr(bar + 1)});
+        const auto second = bar == std::wstring::npos ? bar : text.find(L'|', bar + 1);
+        if (second != std::wstring::npos)
+            starts.push_back({text.substr(0, bar), text.substr(bar + 1, second - bar - 1), text.substr(second + 1)});
     }
     return starts;
 }
@@ -245,31 +251,35 @@ TEST_F(MenusEndToEnd, EachMenuItemAndLinkStartsItsTargetAndNothingElse) {
     const std::wstring recorder = Lower(kRecorder);
     const std::wstring folder = Lower(program.FolderPath());
     auto quoted = [](const std::wstring& text) { return L"\"" + Lower(text) + L"\""; };
+    // Who starts it: the desktop shell, as the signed-in user, or the program with its own rights.
+    const std::wstring shell = system + L"explorer.exe";
+    const std::wstring self = folder + L"vorlisk.exe";
     const struct {
         Target target;
         std::wstring image;         // lower case
         std::wstring argument;      // lower case; must occur in the command line
+        std::wstring startedBy;     // lower case
     } cases[] = {
-        {{"HideIPOnline1", 0, 2}, recorder, quoted(build::kVpnBenefitsUrl)},
-        {{"OpenChangelog1", 0, 3}, recorder, quoted(folder + L"Changelog.txt")},
-        {{"OpenEULA1", 0, 4}, recorder, quoted(folder + L"EULA.txt")},
-        {{"askManager1", 1, 0}, system + L"taskmgr.exe", L""},
-        {{"RegistryEditor1", 1, 1}, Lower(WindowsFolder()) + L"regedit.exe", L""},
-        {{"DiskCleanup1", 1, 2}, system + L"cleanmgr.exe", L""},
-        {{"WindowsServices1", 1, 3}, recorder, quoted(system + L"services.msc")},
-        {{"SystemConfig1", 1, 4}, system + L"msconfig.exe", L""},
-        {{"EventsViewer1", 1, 5}, system + L"eventvwr.exe", L""},
-        {{"WindowsFirewall1", 1, 7}, recorder, quoted(system + L"wf.msc")},
-        {{"OpenHostsFile1", 1, 8}, system + L"notepad.exe", quoted(system + L"drivers\\etc\\hosts")},
-        {{"SystemDetails1", 1, 9}, system + L"msinfo32.exe", L""},
-        {{"SystemRestore1", 1, 10}, system + L"rstrui.exe", L""},
-        {{"UACSettings1", 1, 11}, system + L"useraccountcontrolsettings.exe", L""},
-        {{"Homepage1", 2, 0}, recorder, quoted(build::kHomePageUrl)},
-        {{"Label3", -1, -1, build::kSiteAddressText}, recorder, quoted(build::kHomePageUrl)},
-        {{"Button5", -1, -1, L"立即获取VPN", {}, true}, recorder, quoted(build::kVpnBenefitsUrl)},
-        {{"Button1", -1, -1, L"我的IP地址", {}, true}, recorder, quoted(build::kMyIpAddressUrl)},
-        {{"Image1", -1, -1, nullptr, {576, 88, 736, 554}}, recorder, quoted(build::kVpnAffiliateUrl)},
-        {{"Image2", -1, -1, nullptr, {338, 531, 396, 552}}, recorder, quoted(build::kShareUrl)},
+        {{"HideIPOnline1", 0, 2}, recorder, quoted(build::kVpnBenefitsUrl), shell},
+        {{"OpenChangelog1", 0, 3}, recorder, quoted(folder + L"Changelog.txt"), shell},
+        {{"OpenEULA1", 0, 4}, recorder, quoted(folder + L"EULA.txt"), shell},
+        {{"askManager1", 1, 0}, system + L"taskmgr.exe", L"", self},
+        {{"RegistryEditor1", 1, 1}, Lower(WindowsFolder()) + L"regedit.exe", L"", self},
+        {{"DiskCleanup1", 1, 2}, system + L"cleanmgr.exe", L"", self},
+        {{"WindowsServices1", 1, 3}, recorder, quoted(system + L"services.msc"), self},
+        {{"SystemConfig1", 1, 4}, system + L"msconfig.exe", L"", self},
+        {{"EventsViewer1", 1, 5}, system + L"eventvwr.exe", L"", self},
+        {{"WindowsFirewall1", 1, 7}, recorder, quoted(system + L"wf.msc"), self},
+        {{"OpenHostsFile1", 1, 8}, system + L"notepad.exe", quoted(system + L"drivers\\etc\\hosts"), self},
+        {{"SystemDetails1", 1, 9}, system + L"msinfo32.exe", L"", self},
+        {{"SystemRestore1", 1, 10}, system + L"rstrui.exe", L"", self},
+        {{"UACSettings1", 1, 11}, system + L"useraccountcontrolsettings.exe", L"", self},
+        {{"Homepage1", 2, 0}, recorder, quoted(build::kHomePageUrl), shell},
+        {{"Label3", -1, -1, build::kSiteAddressText}, recorder, quoted(build::kHomePageUrl), shell},
+        {{"Button5", -1, -1, L"立即获取VPN", {}, true}, recorder, quoted(build::kVpnBenefitsUrl), shell},
+        {{"Button1", -1, -1, L"我的IP地址", {}, true}, recorder, quoted(build::kMyIpAddressUrl), shell},
+        {{"Image1", -1, -1, nullptr, {576, 88, 736, 554}}, recorder, quoted(build::kVpnAffiliateUrl), shell},
+        {{"Image2", -1, -1, nullptr, {338, 531, 396, 552}}, recorder, quoted(build::kShareUrl), shell},
     };
     for (const auto& c : cases) {
         const size_t seen = ReadLog().size();
@@ -279,6 +289,7 @@ TEST_F(MenusEndToEnd, EachMenuItemAndLinkStartsItsTargetAndNothingElse) {
         EXPECT_EQ(Narrow(Lower(starts[0].image)), Narrow(c.image)) << c.target.control;
         EXPECT_NE(Lower(starts[0].commandLine).find(c.argument), std::wstring::npos)
             << c.target.control << ": " << Narrow(starts[0].commandLine);
+        EXPECT_EQ(Narrow(Lower(starts[0].parent)), Narrow(c.startedBy)) << c.target.control;
         EXPECT_TRUE(program.Running()) << c.target.control;
     }
 
@@ -323,6 +334,69 @@ TEST_F(MenusEndToEnd, DocumentsThatAreMissingOrFoldersOpenNothing) {
     DeleteFileW(L"C:\\menus-recorder\\EULA.txt");
 }
 
+// While it lives, the desktop shell's window list (ShellWindows) is redirected to a class whose
+// server is the recorder: COM starts it for the program's request (the log shows the recorder with
+// "-Embedding"), it ends without serving, and the desktop shell cannot be reached.
+class DesktopShellUnreachable {
+public:
+    DesktopShellUnreachable() {
+        SetString(HKEY_LOCAL_MACHINE, kTreatAs, L"", kStandIn);
+        SetString(HKEY_LOCAL_MACHINE, L"Software\\Classes\\CLSID\\" + kStandIn + L"\\LocalServer32", L"", kRecorder);
+    }
+    ~DesktopShellUnreachable() {
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, kTreatAs.c_str());
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, (L"Software\\Classes\\CLSID\\" + kStandIn).c_str());
+    }
+    DesktopShellUnreachable(const DesktopShellUnreachable&) = delete;
+    DesktopShellUnreachable& operator=(const DesktopShellUnreachable&) = delete;
+
+private:
+    const std::wstring kTreatAs = L"Software\\Classes\\CLSID\\{9BA05972-F6A8-11CF-A442-00A0C90A8F39}\\TreatAs";
+    const std::wstring kStandIn = L"{6D3E8B1A-5C21-4F7E-9A0B-3C4D5E6F7A81}";
+};
+
+TEST_F(MenusEndToEnd, WithoutADesktopShellLinksAndDocumentsAreOpenedByTheProgramAfterTheAttempt) {
+    DesktopShellUnreachable unreachable;
+    Program program(L"menus-noshell");
+    WriteText(program.FolderPath() + L"EULA.txt", "licence\r\n");
+    program.Start();
+    const std::wstring self = Lower(program.FolderPath() + L"vorlisk.exe");
+    const std::wstring recorder = Lower(kRecorder);
+
+    // An administrator tool never asks the desktop shell: its own start is the only one.
+    size_t seen = ReadLog().size();
+    ChooseMenuItem(program.Window(), 1, 0);  // askManager1
+    auto starts = WaitForStarts(seen, 1);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(Lower(starts[0].image), Lower(SystemFolder() + L"taskmgr.exe")) << Narrow(starts[0].commandLine);
+    EXPECT_EQ(Lower(starts[0].parent), self);
+
+    const struct {
+        const char* control;
+        int menu, item;
+        std::wstring target;
+    } cases[] = {
+        {"Homepage1", 2, 0, build::kHomePageUrl},
+        {"OpenEULA1", 0, 4, program.FolderPath() + L"EULA.txt"},
+    };
+    for (const auto& c : cases) {
+        seen = ReadLog().size();
+        ChooseMenuItem(program.Window(), c.menu, c.item);
+        starts = WaitForStarts(seen, 2);
+        ASSERT_EQ(starts.size(), 2u) << c.control;
+        // First the attempt through the desktop shell...
+        EXPECT_EQ(Lower(starts[0].image), recorder) << c.control;
+        EXPECT_NE(Lower(starts[0].commandLine).find(L"-embedding"), std::wstring::npos)
+            << c.control << ": " << Narrow(starts[0].commandLine);
+        // ...then the program's own start of the target.
+        EXPECT_EQ(Lower(starts[1].image), recorder) << c.control;
+        EXPECT_NE(Lower(starts[1].commandLine).find(L"\"" + Lower(c.target) + L"\""), std::wstring::npos)
+            << c.control << ": " << Narrow(starts[1].commandLine);
+        EXPECT_EQ(Lower(starts[1].parent), self) << c.control;
+        EXPECT_TRUE(program.Running()) << c.control;
+    }
+}
+
 TEST_F(MenusEndToEnd, AboutBoxIsModalOverTheMainWindowKeepsItsLinksAndClosesByItsCloseBox) {
     Program program(L"menus-about");
     WriteText(program.FolderPath() + L"EULA.txt", "licence\r\n");
@@ -357,6 +431,7 @@ TEST_F(MenusEndToEnd, AboutBoxIsModalOverTheMainWindowKeepsItsLinksAndClosesByIt
             ASSERT_EQ(starts.size(), 1u) << showing << " " << Narrow(target);
             EXPECT_NE(Lower(starts[0].commandLine).find(target), std::wstring::npos)
                 << Narrow(starts[0].commandLine);
+            EXPECT_EQ(Lower(starts[0].parent), Lower(SystemFolder() + L"explorer.exe")) << Narrow(target);
         }
         EXPECT_TRUE(IsWindowVisible(about)) << showing;  // the links leave it open...
         EXPECT_FALSE(IsWindowEnabled(form1)) << showing;  // ...and modal

@@ -2,12 +2,17 @@
 // driven through a recording shell and power layer: nothing is started, nothing reboots.
 // Runs under Wine on a display of its own (the About box is a real window).
 #include <windows.h>
+#include <objbase.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/click_dispatch.h"
@@ -19,7 +24,7 @@ namespace vorlisk {
 namespace {
 
 struct Call {
-    std::wstring kind;  // "open", "runas", "exit"
+    std::wstring kind;  // "as-user", "open", "runas", "exit"
     std::wstring target;
     std::wstring parameters;
     unsigned flags = 0;
@@ -38,12 +43,20 @@ void PrintTo(const Call& call, std::ostream* out) {
          << call.flags << ")";
 }
 
+// What the desktop shell does with a request made through it.
+enum class DesktopShell { Opens, Fails, Throws };
+
 class RecordingShell final : public ShellAndPower {
 public:
     bool Open(const std::wstring& target) override {
         calls.push_back({L"open", target});
         if (throwOnOpen) throw std::runtime_error("the shell refused");
         return true;
+    }
+    bool OpenAsDesktopUser(const std::wstring& target) override {
+        calls.push_back({L"as-user", target});
+        if (desktopShell == DesktopShell::Throws) throw std::runtime_error("no desktop shell");
+        return desktopShell == DesktopShell::Opens;
     }
     bool RunAs(HWND owner, const std::wstring& program, const std::wstring& parameters) override {
         calls.push_back({L"runas", program, parameters, 0, owner});
@@ -56,9 +69,11 @@ public:
 
     std::vector<Call> calls;
     bool throwOnOpen = false;
+    DesktopShell desktopShell = DesktopShell::Opens;
 };
 
 Call Open(const std::wstring& target) { return {L"open", target}; }
+Call AsUser(const std::wstring& target) { return {L"as-user", target}; }
 Call Exit(unsigned flags) { return {L"exit", {}, {}, flags}; }
 
 std::wstring Folder(UINT (WINAPI* query)(LPWSTR, UINT)) {
@@ -100,49 +115,70 @@ private:
     bool created_ = false;
 };
 
-// ---- Which control opens what --------------------------------------------------------------
+// ---- Which control opens what, and which way -----------------------------------------------
+
+// How a control's request reaches the system.
+enum class Route {
+    AsDesktopUser,  // through the desktop shell, as the signed-in user; elevated only where that fails
+    Elevated,       // this program's own shell request, with its administrator rights
+    Power,          // the one power request
+};
 
 struct ClickCase {
     const wchar_t* control;
-    Call expected;
+    Route route;
+    Call request;  // the shell "open" of the target, or the power request
 };
 
 std::vector<ClickCase> Form1Clicks() {
     const std::wstring system = SystemFolder();
+    const Route user = Route::AsDesktopUser, elevated = Route::Elevated;
     return {
-        {L"RebootPC1", Exit(6)},
-        {L"ShutdownComputer1", Exit(12)},
-        {L"HideIPOnline1", Open(build::kVpnBenefitsUrl)},
-        {L"OpenChangelog1", Open(ThisProgramFolder() + L"Changelog.txt")},
-        {L"OpenEULA1", Open(ThisProgramFolder() + L"EULA.txt")},
-        {L"askManager1", Open(system + L"taskmgr.exe")},
-        {L"RegistryEditor1", Open(WindowsFolder() + L"regedit.exe")},
-        {L"DiskCleanup1", Open(system + L"cleanmgr.exe")},
-        {L"WindowsServices1", Open(system + L"services.msc")},
-        {L"SystemConfig1", Open(system + L"msconfig.exe")},
-        {L"EventsViewer1", Open(system + L"eventvwr.exe")},
-        {L"WindowsUpdates1", Open(system + L"wuapp.exe")},
-        {L"WindowsFirewall1", Open(system + L"wf.msc")},
-        {L"SystemDetails1", Open(system + L"msinfo32.exe")},
-        {L"SystemRestore1", Open(system + L"rstrui.exe")},
-        {L"UACSettings1", Open(system + L"UserAccountControlSettings.exe")},
-        {L"Homepage1", Open(build::kHomePageUrl)},
-        {L"Label3", Open(build::kHomePageUrl)},
-        {L"Button5", Open(build::kVpnBenefitsUrl)},
-        {L"Button1", Open(build::kMyIpAddressUrl)},
-        {L"Image1", Open(build::kVpnAffiliateUrl)},
-        {L"Image2", Open(build::kShareUrl)},
+        {L"RebootPC1", Route::Power, Exit(6)},
+        {L"ShutdownComputer1", Route::Power, Exit(12)},
+        {L"HideIPOnline1", user, Open(build::kVpnBenefitsUrl)},
+        {L"OpenChangelog1", user, Open(ThisProgramFolder() + L"Changelog.txt")},
+        {L"OpenEULA1", user, Open(ThisProgramFolder() + L"EULA.txt")},
+        {L"askManager1", elevated, Open(system + L"taskmgr.exe")},
+        {L"RegistryEditor1", elevated, Open(WindowsFolder() + L"regedit.exe")},
+        {L"DiskCleanup1", elevated, Open(system + L"cleanmgr.exe")},
+        {L"WindowsServices1", elevated, Open(system + L"services.msc")},
+        {L"SystemConfig1", elevated, Open(system + L"msconfig.exe")},
+        {L"EventsViewer1", elevated, Open(system + L"eventvwr.exe")},
+        {L"WindowsUpdates1", elevated, Open(system + L"wuapp.exe")},
+        {L"WindowsFirewall1", elevated, Open(system + L"wf.msc")},
+        {L"SystemDetails1", elevated, Open(system + L"msinfo32.exe")},
+        {L"SystemRestore1", elevated, Open(system + L"rstrui.exe")},
+        {L"UACSettings1", elevated, Open(system + L"UserAccountControlSettings.exe")},
+        {L"Homepage1", user, Open(build::kHomePageUrl)},
+        {L"Label3", user, Open(build::kHomePageUrl)},
+        {L"Button5", user, Open(build::kVpnBenefitsUrl)},
+        {L"Button1", user, Open(build::kMyIpAddressUrl)},
+        {L"Image1", user, Open(build::kVpnAffiliateUrl)},
+        {L"Image2", user, Open(build::kShareUrl)},
     };
 }
 
-TEST(Form1Clicks, EachControlMakesExactlyItsOneRequest) {
+// The requests a click makes: a desktop-user open that the shell did not take is made again the
+// program's own way; the other routes make their one request, whatever the desktop shell does.
+std::vector<Call> Expected(const ClickCase& c, DesktopShell desktopShell) {
+    if (c.route != Route::AsDesktopUser) return {c.request};
+    if (desktopShell == DesktopShell::Opens) return {AsUser(c.request.target)};
+    return {AsUser(c.request.target), c.request};
+}
+
+TEST(Form1Clicks, EachControlTakesItsRouteWithExactlyItsRequests) {
     DocumentBesideProgram changelog(L"Changelog.txt");
     DocumentBesideProgram eula(L"EULA.txt");
     const HWND form1 = reinterpret_cast<HWND>(0x1234);
-    for (const auto& [control, expected] : Form1Clicks()) {
-        RecordingShell shell;
-        EXPECT_TRUE(HandleForm1Click(control, form1, shell)) << control;
-        EXPECT_EQ(shell.calls, std::vector<Call>{expected}) << control;
+    for (const DesktopShell desktopShell : {DesktopShell::Opens, DesktopShell::Fails, DesktopShell::Throws}) {
+        for (const auto& c : Form1Clicks()) {
+            RecordingShell shell;
+            shell.desktopShell = desktopShell;
+            EXPECT_TRUE(HandleForm1Click(c.control, form1, shell)) << c.control;
+            EXPECT_EQ(shell.calls, Expected(c, desktopShell))
+                << c.control << " with desktop shell " << static_cast<int>(desktopShell);
+        }
     }
 }
 
@@ -166,8 +202,11 @@ TEST(Form1Clicks, OtherNamesAreNotHandledAndRequestNothing) {
 TEST(Form1Clicks, ARefusingShellIsAbsorbed) {
     RecordingShell shell;
     shell.throwOnOpen = true;
+    shell.desktopShell = DesktopShell::Throws;
     for (const wchar_t* control : {L"Label3", L"askManager1", L"Image2"}) EXPECT_NO_THROW(HandleForm1Click(control, nullptr, shell));
-    EXPECT_EQ(shell.calls.size(), 3u);
+    const std::wstring taskManager = SystemFolder() + L"taskmgr.exe";
+    EXPECT_EQ(shell.calls, (std::vector<Call>{AsUser(build::kHomePageUrl), Open(build::kHomePageUrl), Open(taskManager),
+                                              AsUser(build::kShareUrl), Open(build::kShareUrl)}));
 }
 
 TEST(Form1Clicks, AboutWithoutTheBoxDoesNothing) {
@@ -240,7 +279,7 @@ TEST(Documents, OnlyAFileOfThatNameIsOpened) {
         }
         RecordingShell shell;
         OpenIfFileExists(shell, folder.Path(), L"EULA.txt");
-        EXPECT_EQ(shell.calls, c.opened ? std::vector<Call>{Open(path)} : std::vector<Call>{})
+        EXPECT_EQ(shell.calls, c.opened ? std::vector<Call>{AsUser(path)} : std::vector<Call>{})
             << static_cast<int>(c.beside);
     }
 }
@@ -261,8 +300,75 @@ TEST(Documents, TheProgramsOwnFolderCountsNotTheCurrentOne) {
     if (!eulaBeside) OpenBesideProgram(shell, L"EULA.txt");  // only the decoy exists: nothing opens
     SetCurrentDirectoryW(previous);
 
-    EXPECT_EQ(shell.calls, std::vector<Call>{Open(document.Path())});
+    EXPECT_EQ(shell.calls, std::vector<Call>{AsUser(document.Path())});
     EXPECT_EQ(ProgramFolder(), ThisProgramFolder());
+}
+
+// ---- The real desktop-shell route, as far as Wine's desktop shell shows it --------------------
+
+// COM as the program's user-interface thread has it, for the length of one test.
+class Apartment {
+public:
+    Apartment() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+    ~Apartment() {
+        if (SUCCEEDED(result_)) CoUninitialize();
+    }
+    Apartment(const Apartment&) = delete;
+    Apartment& operator=(const Apartment&) = delete;
+    bool Ready() const { return SUCCEEDED(result_); }
+
+private:
+    HRESULT result_;
+};
+
+// A document type whose "open" runs a command that ends at once, in this test's own prefix.
+class HarmlessDocumentType {
+public:
+    HarmlessDocumentType() {
+        const std::wstring command = L"\"" + SystemFolder() + L"cmd.exe\" /c exit";
+        Set(L"Software\\Classes\\.menustest", L"menustestfile");
+        Set(L"Software\\Classes\\menustestfile\\shell\\open\\command", command);
+    }
+    ~HarmlessDocumentType() {
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\.menustest");
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\menustestfile");
+    }
+    HarmlessDocumentType(const HarmlessDocumentType&) = delete;
+    HarmlessDocumentType& operator=(const HarmlessDocumentType&) = delete;
+
+private:
+    static void Set(const std::wstring& key, const std::wstring& value) {
+        const auto status = RegSetKeyValueW(HKEY_LOCAL_MACHINE, key.c_str(), nullptr, REG_SZ, value.c_str(),
+                                            static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+        if (status != ERROR_SUCCESS) throw std::runtime_error("cannot register the test document type");
+    }
+};
+
+TEST(DesktopShellRoute, AnswersWhetherTheDesktopShellStartedTheTarget) {
+    HarmlessDocumentType type;
+    const std::wstring name = L"menus-test-" + std::to_wstring(GetCurrentProcessId()) + L".menustest";
+    DocumentBesideProgram document(name);
+    const struct {
+        std::wstring target;
+        bool withCom;
+        bool opened;
+    } cases[] = {
+        {document.Path(), true, true},
+        // The shell answers S_FALSE for what it could not start: not a success.
+        {ThisProgramFolder() + L"no-such-document.menustest", true, false},
+        // A thread without COM never reaches the shell.
+        {document.Path(), false, false},
+    };
+    for (size_t index = 0; index < std::size(cases); ++index) {
+        const auto& c = cases[index];
+        bool opened = !c.opened;
+        std::thread([&] {
+            std::unique_ptr<Apartment> apartment;
+            if (c.withCom) apartment = std::make_unique<Apartment>();
+            opened = RealShellAndPower().OpenAsDesktopUser(c.target);
+        }).join();
+        EXPECT_EQ(opened, c.opened) << "case " << index;
+    }
 }
 
 // ---- The About box ----------------------------------------------------------------------------
@@ -430,8 +536,8 @@ TEST_F(AboutBox, ShowsModallyCentredOverItsOwnerUntilClosedAndKeepsItsLinksInsid
         EXPECT_TRUE(seen.stillShowingAfterLinks) << showing;
         EXPECT_TRUE(seen.ownerStillDisabled) << showing;
         EXPECT_TRUE(seen.showingAfterAboutAgain) << showing;
-        EXPECT_EQ(shell_.calls, (std::vector<Call>{Open(build::kHomePageUrl), Open(build::kVpnBenefitsUrl),
-                                                   Open(eula.Path())}))
+        EXPECT_EQ(shell_.calls, (std::vector<Call>{AsUser(build::kHomePageUrl), AsUser(build::kVpnBenefitsUrl),
+                                                   AsUser(eula.Path())}))
             << showing;
 
         EXPECT_FALSE(IsWindowVisible(Box())) << showing;
