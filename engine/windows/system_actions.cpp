@@ -1,7 +1,5 @@
 #include "engine/windows/system_actions.h"
 
-#include <srrestoreptapi.h>
-
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -96,29 +94,6 @@ bool Is64BitSystem() {
 std::wstring GetWindowsDir() { return FolderFrom(&GetWindowsDirectoryW); }
 
 std::wstring GetSystemDir() { return FolderFrom(&GetSystemDirectoryW); }
-
-bool CreateRestorePoint() {
-    using SetRestorePoint = BOOL(WINAPI*)(PRESTOREPOINTINFOA, PSTATEMGRSTATUS);
-    // By full path: the program runs elevated, often from a downloads folder that may hold a planted copy.
-    const std::wstring systemDir = GetSystemDir();
-    if (systemDir.empty()) return false;
-    const HMODULE library = LoadLibraryExW((systemDir + L"\\SrClient.dll").c_str(), nullptr, 0);
-    if (!library) return false;
-    bool created = false;
-    if (const auto setRestorePoint = ProcAddress<SetRestorePoint>(library, "SRSetRestorePointA")) {
-        RESTOREPOINTINFOA request;
-        std::memset(&request, 0, sizeof request);
-        request.dwEventType = BEGIN_SYSTEM_CHANGE;
-        request.dwRestorePtType = APPLICATION_INSTALL;
-        request.llSequenceNumber = 0;
-        std::strcpy(request.szDescription, "Restore Point");
-        STATEMGRSTATUS status;
-        std::memset(&status, 0, sizeof status);
-        created = setRestorePoint(&request, &status) != FALSE;
-    }
-    FreeLibrary(library);
-    return created;
-}
 
 bool ExitWindows(unsigned flags) { return ExitWindowsEx(flags, 0) != FALSE; }
 

@@ -19,9 +19,6 @@ bool Is64BitSystem();
 std::wstring GetWindowsDir();  // e.g. C:\Windows, no trailing backslash; empty on failure
 std::wstring GetSystemDir();   // e.g. C:\Windows\system32; empty on failure
 
-// One BEGIN_SYSTEM_CHANGE request described as "Restore Point"; false when refused or unavailable.
-bool CreateRestorePoint();
-
 // ExitWindowsEx(flags, 0): 6 reboots, 12 powers off (both forced).
 bool ExitWindows(unsigned flags);
 

@@ -61,10 +61,5 @@ TEST(StartUp, SafeStartEnablesPrivilegesAndLeavesNothingToPlantBesideTheProgram)
     if (byPath) FreeLibrary(byPath);
 }
 
-TEST(RestorePoint, RefusedUnderWineAndReturns) {
-    // Wine has the library but refuses the request: the answer is false and nothing else happens.
-    EXPECT_FALSE(CreateRestorePoint());
-}
-
 }  // namespace
 }  // namespace vorlisk

@@ -1,0 +1,172 @@
+// The restore point's Windows side under Wine: the requests that reach SRSetRestorePointA (through a
+// stand-in library), every way the library can be unavailable, the creation frequency put back in
+// the real registry, and the COM security set-up.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstring>
+#include <optional>
+
+#include "engine/windows/proc_address.h"
+#include "engine/windows/restore_point.h"
+#include "tests/restore_point_cases.h"
+#include "wine_test_support.h"
+
+namespace vorlisk {
+namespace {
+
+// The stand-in SrClient.dll beside the test program, held loaded so its records can be read.
+class FakeSrClient {
+public:
+    FakeSrClient() : path_(testing::ProgramFolder() + L"fake_srclient.dll"), module_(LoadLibraryW(path_.c_str())) {}
+    ~FakeSrClient() {
+        if (module_) FreeLibrary(module_);
+    }
+    FakeSrClient(const FakeSrClient&) = delete;
+    FakeSrClient& operator=(const FakeSrClient&) = delete;
+
+    bool Loaded() const { return module_ != nullptr; }
+    const std::wstring& Path() const { return path_; }
+    void Answer(BOOL result, INT64 sequence) const {
+        ProcAddress<void (*)(BOOL, INT64)>(module_, "FakeSrAnswer")(result, sequence);
+    }
+    std::vector<RESTOREPOINTINFOA> Requests() const {
+        const RESTOREPOINTINFOA* requests = nullptr;
+        const int count = ProcAddress<int (*)(const RESTOREPOINTINFOA**)>(module_, "FakeSrRequests")(&requests);
+        return std::vector<RESTOREPOINTINFOA>(requests, requests + count);
+    }
+
+private:
+    std::wstring path_;
+    HMODULE module_;
+};
+
+void ExpectRequest(const RESTOREPOINTINFOA& request, DWORD eventType, INT64 sequence) {
+    EXPECT_EQ(request.dwEventType, eventType);
+    EXPECT_EQ(request.dwRestorePtType, static_cast<DWORD>(APPLICATION_INSTALL));
+    EXPECT_EQ(request.llSequenceNumber, sequence);
+    EXPECT_STREQ(request.szDescription, "Restore Point");
+    const size_t used = std::strlen("Restore Point");
+    for (size_t i = used; i < sizeof request.szDescription; ++i) EXPECT_EQ(request.szDescription[i], 0) << i;
+}
+
+TEST(SrClient, BeginsAndEndsThePointAsDocumented) {
+    FakeSrClient fake;
+    ASSERT_TRUE(fake.Loaded());
+    fake.Answer(TRUE, 41);
+    SrClientRestorePoints client(fake.Path());
+    EXPECT_EQ(client.Begin(), std::optional<std::int64_t>(41));
+    client.End(41);
+    const std::vector<RESTOREPOINTINFOA> requests = fake.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    ExpectRequest(requests[0], BEGIN_SYSTEM_CHANGE, 0);
+    // APPLICATION_INSTALL again, not CANCELLED_OPERATION, which would delete the point.
+    ExpectRequest(requests[1], END_SYSTEM_CHANGE, 41);
+}
+
+TEST(SrClient, ARefusedRequestIsNoPoint) {
+    FakeSrClient fake;
+    ASSERT_TRUE(fake.Loaded());
+    fake.Answer(FALSE, 0);
+    SrClientRestorePoints client(fake.Path());
+    EXPECT_EQ(client.Begin(), std::nullopt);
+    EXPECT_EQ(fake.Requests().size(), 1u);
+}
+
+TEST(SrClient, NoPointWhenTheLibraryIsUnavailable) {
+    struct Case {
+        const char* what;
+        std::optional<std::wstring> path;  // nothing: the System folder's own SrClient.dll
+    };
+    const Case cases[] = {
+        {"Wine's SrClient.dll refuses every request", std::nullopt},
+        {"no such library", testing::ProgramFolder() + L"missing\\SrClient.dll"},
+        {"a library without SRSetRestorePointA", testing::ProgramFolder() + L"vorlisk_probe.dll"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SrClientRestorePoints client = c.path ? SrClientRestorePoints(*c.path) : SrClientRestorePoints();
+        EXPECT_EQ(client.Begin(), std::nullopt);
+        client.End(1);  // harmless without a library
+    }
+}
+
+// ---- The creation frequency in the real registry ----
+
+const std::wstring kKey = std::wstring(kSystemRestoreKey).substr(1);
+
+std::optional<StoredValue> ValueNow(const wchar_t* name) {
+    BYTE data[64] = {};
+    DWORD type = 0, size = sizeof data;
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, kKey.c_str(), name, RRF_RT_ANY | RRF_NOEXPAND, &type, data, &size) !=
+        ERROR_SUCCESS)
+        return std::nullopt;
+    return StoredValue{type, std::vector<std::uint8_t>(data, data + size)};
+}
+
+bool KeyNow() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    RegCloseKey(key);
+    return true;
+}
+
+void Store(const wchar_t* name, const StoredValue& value) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kKey.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, name, 0, value.type, value.bytes.empty() ? nullptr : value.bytes.data(),
+                   static_cast<DWORD>(value.bytes.size()));
+    RegCloseKey(key);
+}
+
+void Arrange(const FrequencyCase& c) {
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, kKey.c_str());
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, kKey.c_str());
+    if (!c.keyExists) return;
+    Store(kNeighbourName, kNeighbour);
+    if (c.value) Store(kCreationFrequencyValue, *c.value);
+}
+
+// Notes the frequency at the moment of the request and answers as told.
+class FrequencyProbe : public RestorePointClient {
+public:
+    explicit FrequencyProbe(std::optional<std::int64_t> sequence) : sequence_(sequence) {}
+    std::optional<std::int64_t> Begin() override {
+        atBegin = ValueNow(kCreationFrequencyValue);
+        return sequence_;
+    }
+    void End(std::int64_t) noexcept override {}
+    std::optional<StoredValue> atBegin;
+
+private:
+    std::optional<std::int64_t> sequence_;
+};
+
+TEST(RestorePointFrequency, IsZeroForTheRequestAndThenExactlyAsBeforeInTheRealRegistry) {
+    NativeMachineRegistry registry;
+    for (const FrequencyCase& c : kFrequencyCases) {
+        for (const std::optional<std::int64_t> answer : {std::optional<std::int64_t>(7), std::optional<std::int64_t>()}) {
+            SCOPED_TRACE(std::string(c.what) + (answer ? ", point created" : ", refused"));
+            Arrange(c);
+            FrequencyProbe client(answer);
+            EXPECT_EQ(CreateRestorePoint(client, registry).has_value(), answer.has_value());
+            EXPECT_EQ(client.atBegin, (StoredValue{kRegDword, {0, 0, 0, 0}}));
+            EXPECT_EQ(KeyNow(), c.keyExists);
+            EXPECT_EQ(ValueNow(kCreationFrequencyValue), c.value);
+            if (c.keyExists) {
+                EXPECT_EQ(ValueNow(kNeighbourName), kNeighbour);
+            }
+        }
+    }
+    Arrange(kFrequencyCases[0]);
+}
+
+TEST(ComSecurity, TheDescriptorIsBuiltAndAccepted) {
+    // Once per process: no other test here uses COM.
+    EXPECT_TRUE(InitializeCom(COINIT_MULTITHREADED));
+}
+
+}  // namespace
+}  // namespace vorlisk
