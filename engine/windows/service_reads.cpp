@@ -1,0 +1,68 @@
+// A service's start type through the service control manager, with no more access than reading needs.
+#include <windows.h>
+
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+#include "engine/target_answers.h"
+#include "engine/windows/target_reads.h"
+
+namespace vorlisk {
+
+namespace {
+
+struct CloseService {
+    void operator()(SC_HANDLE handle) const { CloseServiceHandle(handle); }
+};
+using ServiceHandle = std::unique_ptr<std::remove_pointer_t<SC_HANDLE>, CloseService>;
+
+// A failure that left no error code still reads as a failure.
+std::uint32_t LastError() {
+    const DWORD error = GetLastError();
+    return error != ERROR_SUCCESS ? error : ERROR_GEN_FAILURE;
+}
+
+// The service control manager, connected once per thread and kept until the thread ends: the
+// connection costs more than a dozen queries, and a status read asks for a dozen services.
+ServiceHandle& ThreadManager() {
+    thread_local ServiceHandle manager;
+    return manager;
+}
+
+ServiceAnswer QueryServiceStart(SC_HANDLE manager, const std::wstring& service) {
+    const ServiceHandle handle(OpenServiceW(manager, service.c_str(), SERVICE_QUERY_CONFIG));
+    if (!handle) return {LastError()};
+
+    // One call at the documented largest size (8 KB) rather than a first call for the size: each call
+    // is a round trip to the manager. Aligned for the structure.
+    std::vector<std::uint64_t> buffer(8 * 1024 / sizeof(std::uint64_t));
+    auto* config = reinterpret_cast<QUERY_SERVICE_CONFIGW*>(buffer.data());
+    DWORD size = 0;
+    if (!QueryServiceConfigW(handle.get(), config, static_cast<DWORD>(buffer.size() * sizeof(std::uint64_t)), &size))
+        return {LastError()};
+
+    ServiceAnswer answer{0, config->dwStartType, std::nullopt};
+    if (config->dwStartType == SERVICE_AUTO_START) {
+        SERVICE_DELAYED_AUTO_START_INFO delayed{};
+        DWORD needed = 0;
+        if (QueryServiceConfig2W(handle.get(), SERVICE_CONFIG_DELAYED_AUTO_START_INFO, reinterpret_cast<BYTE*>(&delayed),
+                                 sizeof delayed, &needed))
+            answer.delayedAuto = delayed.fDelayedAutostart != FALSE;
+    }
+    return answer;
+}
+
+}  // namespace
+
+TargetState ReadServiceStart(const std::wstring& service) {
+    ServiceHandle& manager = ThreadManager();
+    if (!manager) manager.reset(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+    if (!manager) return ServiceStartState({LastError()});
+    const TargetState state = ServiceStartState(QueryServiceStart(manager.get(), service));
+    // The manager may have gone since: a read that failed connects anew next time.
+    if (state.kind == TargetState::Kind::Unreadable) manager.reset();
+    return state;
+}
+
+}  // namespace vorlisk
