@@ -1,6 +1,6 @@
 #include "engine/windows/message_pump.h"
 
-#include <windows.h>
+#include <utility>
 
 namespace vorlisk {
 
@@ -8,8 +8,17 @@ namespace {
 
 bool quitRequested = false;
 int quitExitCode = 0;
+PreTranslateHook preTranslate;
 
 }  // namespace
+
+void SetPreTranslate(PreTranslateHook hook) { preTranslate = std::move(hook); }
+
+void DeliverMessage(const MSG& msg) {
+    if (preTranslate && preTranslate(msg)) return;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+}
 
 void PumpMessages() {
     MSG msg;
@@ -20,8 +29,7 @@ void PumpMessages() {
             quitExitCode = static_cast<int>(msg.wParam);
             continue;
         }
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
+        DeliverMessage(msg);
     }
 }
 

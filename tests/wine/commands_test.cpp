@@ -169,5 +169,18 @@ TEST(PumpMessages, DispatchesEverythingWaitingAndRemembersAQuit) {
     EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE));  // the queue is empty
 }
 
+TEST(PumpMessages, HandsEachMessageToThePreTranslationFirst) {
+    ProbeWindow window;
+    int seen = 0;
+    // The first probe is consumed, as the window's keyboard handling consumes a Tab.
+    SetPreTranslate([&seen](const MSG& msg) { return msg.message == kProbeMessage && ++seen == 1; });
+    window.Post();
+    window.Post();
+    PumpMessages();
+    SetPreTranslate(nullptr);
+    EXPECT_EQ(seen, 2);
+    EXPECT_EQ(ProbeWindow::received, 1);  // the consumed one was not dispatched
+}
+
 }  // namespace
 }  // namespace vorlisk
