@@ -234,6 +234,38 @@ HWND CreateToolTip(HWND owner, HWND tool, const wchar_t* text) {
     return tip;
 }
 
+HWND CreateToolTipWindow(HWND owner, int maxWidth) {
+    HWND tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+    if (tip) SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, maxWidth);
+    // An explanation takes time to read.
+    if (tip) SendMessageW(tip, TTM_SETDELAYTIME, TTDT_AUTOPOP, 30000);
+    return tip;
+}
+
+namespace {
+TTTOOLINFOW ToolInfo(HWND owner, HWND tool, const std::wstring& text) {
+    TTTOOLINFOW info{};
+    info.cbSize = sizeof info;
+    info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    info.hwnd = owner;
+    info.uId = reinterpret_cast<UINT_PTR>(tool);
+    info.lpszText = const_cast<wchar_t*>(text.c_str());
+    return info;
+}
+}  // namespace
+
+void AddToolTip(HWND tip, HWND owner, HWND tool, const std::wstring& text) {
+    TTTOOLINFOW info = ToolInfo(owner, tool, text);
+    SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+void SetToolTipText(HWND tip, HWND owner, HWND tool, const std::wstring& text) {
+    TTTOOLINFOW info = ToolInfo(owner, tool, text);
+    SendMessageW(tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
+}
+
 // ---- Container ----
 
 Container::Container(HWND parent, int id, Place p, COLORREF background, DWORD style, DWORD exStyle)

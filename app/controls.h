@@ -91,6 +91,11 @@ HWND CreateLabel(HWND parent, int id, const std::wstring& text, Place place, HFO
 HWND CreateTabControl(HWND parent, int id, Place place, HFONT font, int tabHeight);
 HWND CreateProgressBar(HWND parent, int id, Place place);
 HWND CreateToolTip(HWND owner, HWND tool, const wchar_t* text);
+// One tooltip window for many tools of `owner`; texts longer than `maxWidth` pixels wrap.
+HWND CreateToolTipWindow(HWND owner, int maxWidth);
+void AddToolTip(HWND tip, HWND owner, HWND tool, const std::wstring& text);
+// A tool's text, changed in place (the tooltip keeps a copy).
+void SetToolTipText(HWND tip, HWND owner, HWND tool, const std::wstring& text);
 
 // The bar's two looks: an empty normal bar, or the marquee that moves while a run lasts.
 void SetMarquee(HWND progressBar, bool on);

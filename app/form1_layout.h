@@ -50,4 +50,7 @@ struct MenuSpec {
 
 const std::vector<MenuSpec>& MainMenu1();
 
+// The command of Language1, the bar's last item: a fixed number, below the numbered menu items.
+inline constexpr int kLanguage1CommandId = 900;
+
 }  // namespace vorlisk

@@ -6,11 +6,16 @@
 
 #include "app/click_handlers.h"
 #include "app/form1_layout.h"
+#include "engine/windows/pumped_work.h"
+#include "engine/windows/restore_point.h"
 #include "engine/windows/system_actions.h"
 #include "app/run_report.h"
 #include "app/selection_settings.h"
+#include "catalogue/language_captions.h"
 #include "engine/run.h"
+#include "engine/state.h"
 #include "engine/start_decision.h"
+#include "engine/texts.h"
 
 namespace vorlisk {
 
@@ -71,6 +76,8 @@ TForm1::TForm1(HINSTANCE instance, System& system)
       bold_(MakeFont(L"Tahoma", -11, true)),
       header_(MakeFont(L"Tahoma", -19)),
       link_(MakeFont(L"Tahoma", -11, false, true)) {
+    // The language chosen before; Chinese when none was, or when the file says something else.
+    SetInterfaceLanguage(InterfaceLanguageFromSetting(ReadOptionIn(SettingsPath(), kLanguageKey)));
     CreateMainMenu();
     RECT frame{0, 0, kForm1ClientWidth, kForm1ClientHeight};
     AdjustWindowRectEx(&frame, kStyle, TRUE, kExStyle);
@@ -93,7 +100,9 @@ TForm1::TForm1(HINSTANCE instance, System& system)
                  reinterpret_cast<LPARAM>(LoadImageW(instance, L"MAINICON", IMAGE_ICON,
                                                      GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
                                                      LR_SHARED)));
+    tips_ = CreateToolTipWindow(Handle(), 360);
     CreateControls();
+    ApplyLanguage();
     FormCreate();
 }
 
@@ -134,7 +143,81 @@ void TForm1::CreateMainMenu() {
         AppendMenuW(menu_, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup), top.caption);
         Add(top.name, nullptr, 0);
     }
+    // A command on the bar itself, after Help: one click speaks the other language.
+    AppendMenuW(menu_, MF_STRING, kLanguage1CommandId, L"English");
+    Add(L"Language1", nullptr, kLanguage1CommandId);
 }
+
+void TForm1::ApplyLanguage() {
+    const std::string_view language = InterfaceLanguage();
+    const TextTable& texts = BuiltInTexts(language);
+    SetWindowTextW(Handle(), texts.Get("Form1").c_str());
+    for (const ControlEntry& entry : Form1Controls()) {
+        const std::string name = ToUtf8(entry.name);
+        // Label3 is the maker's web address, the same in every language.
+        if (name != "Label3" && entry.caption && *entry.caption)
+            SetWindowTextW(Control(entry.name), texts.Get(name).c_str());
+        if (entry.hint) SetToolTipText(tips_, Handle(), Control(entry.name), texts.Get(name + ".hint"));
+    }
+
+    HWND pageControl = Control(L"PageControl1");
+    const auto& tabs = CatalogueTabs();
+    for (size_t i = 0; i < tabs.size(); ++i) {
+        std::wstring caption = SheetCaptionIn(*tabs[i], kThisBuild, language);
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = caption.data();
+        SendMessageW(pageControl, TCM_SETITEMW, i, reinterpret_cast<LPARAM>(&item));
+        if (!tabs[i]->label) continue;
+        const WarningLabel& label = *tabs[i]->label;
+        HWND hwnd = Control(label.name);
+        const std::wstring text = LabelTextIn(label, kThisBuild, language);
+        SetWindowTextW(hwnd, text.c_str());
+        // Chinese keeps each build's designed width; another language gets room for its text.
+        int width = LabelWidth(label, kThisBuild);
+        if (language != kDefaultLanguage) width = std::max<int>(width, TextSize(hwnd, font_.Get(), text.c_str()).cx);
+        SetWindowPos(hwnd, nullptr, 0, 0, width, label.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        InvalidateRect(GetParent(hwnd), nullptr, TRUE);
+    }
+    for (const Box& box : boxes_) {
+        SetWindowTextW(box.hwnd, BoxCaptionIn(*box.tweak, kThisBuild, language).c_str());
+        SetToolTipText(tips_, Handle(), box.hwnd, BoxTip(*box.tweak));
+    }
+
+    const auto& menus = MainMenu1();
+    for (size_t i = 0; i < menus.size(); ++i) {
+        const MenuSpec& top = menus[i];
+        ModifyMenuW(menu_, static_cast<UINT>(i), MF_BYPOSITION | MF_POPUP | MF_STRING,
+                    reinterpret_cast<UINT_PTR>(GetSubMenu(menu_, static_cast<int>(i))),
+                    texts.Get(ToUtf8(top.name)).c_str());
+        for (const MenuItemSpec& item : top.items) {
+            if (std::wstring_view(item.caption) == L"-") continue;
+            for (const Named& c : controls_)
+                if (c.name == item.name)
+                    ModifyMenuW(menu_, static_cast<UINT>(c.id), MF_BYCOMMAND | MF_STRING, static_cast<UINT_PTR>(c.id),
+                                texts.Get(ToUtf8(item.name)).c_str());
+        }
+    }
+    for (const Named& c : controls_)
+        if (c.name == L"Language1")
+            ModifyMenuW(menu_, static_cast<UINT>(c.id), MF_BYCOMMAND | MF_STRING, static_cast<UINT_PTR>(c.id),
+                        texts.Get("Language1").c_str());
+    DrawMenuBar(Handle());
+}
+
+void TForm1::SwitchLanguage() {
+    const std::string_view next = InterfaceLanguage() == kDefaultLanguage ? std::string_view("en") : kDefaultLanguage;
+    SetInterfaceLanguage(next);
+    ApplyLanguage();
+    try {
+        WriteOptionIn(SettingsPath(), kLanguageKey, std::wstring(next.begin(), next.end()));
+    } catch (const SettingsWriteError&) {
+        // The switch holds for this session all the same; there is nothing the user must do.
+    }
+}
+
+// A box's tooltip: the tweak's explanation. The targets it reads go below it, here.
+std::wstring TForm1::BoxTip(const Tweak& tweak) const { return ExplanationIn(tweak, InterfaceLanguage()); }
 
 void TForm1::CreateControls() {
     int id = kFirstControlId;
@@ -185,7 +268,7 @@ void TForm1::CreateControls() {
         }
         if (parentBox && entry.textColour != CLR_INVALID) parentBox->SetTextColour(hwnd, entry.textColour);
         if (parentBox && entry.handCursor && entry.kind == ControlKind::Label) parentBox->SetHandCursor(hwnd);
-        if (entry.hint) CreateToolTip(Handle(), hwnd, entry.hint);
+        if (entry.hint) AddToolTip(tips_, Handle(), hwnd, entry.hint);
         Add(entry.name, hwnd, id++);
         if (entry.kind == ControlKind::PageControl) CreatePages(hwnd);
     }
@@ -231,6 +314,7 @@ void TForm1::CreatePages(HWND pageControl) {
             HWND hwnd = CreateCheckBox(box->Handle(), id, BoxCaption(tweak, kThisBuild),
                                        Place{kBoxX, tweak.Layout.y, tweak.Layout.width, kBoxHeight}, font_.Get(),
                                        tweak.DefaultChecked);
+            AddToolTip(tips_, Handle(), hwnd, BoxTip(tweak));
             boxes_.push_back({&tweak, hwnd});
             Add(tweak.Control, hwnd, id);
         }
@@ -280,15 +364,32 @@ void TForm1::Button2Click() {
     std::vector<TweakOutcome> outcomes;
     try {
         SaveSelection();
+        const auto run = [&] {
+            SetMarquee(bar, true);
+            RunObserver observer;
+            observer.isTicked = [this](const Tweak& tweak) { return IsTicked(tweak); };
+            outcomes = RunTweaks(TweaksInRunOrder(), system_, observer);
+        };
         if (MessageBoxW(nullptr, L"Do you want to create a system restore point?", kApplicationTitle,
                         MB_YESNO | MB_ICONINFORMATION | MB_SETFOREGROUND | MB_TOPMOST) == IDYES) {
             SetMarquee(bar, true);
-            CreateRestorePoint();  // its result is ignored
+            SrClientRestorePoints client;
+            NativeMachineRegistry registry;
+            const auto continueWithout = [] {
+                return MessageBoxW(nullptr, kRestorePointFailedQuestion, kApplicationTitle,
+                                   MB_YESNO | MB_ICONWARNING | MB_SETFOREGROUND | MB_TOPMOST) == IDYES;
+            };
+            // The point is ended when the run returns or throws, before the final question.
+            if (!RunInRestorePoint(client, registry, continueWithout, run)) {
+                ReturnToIdle();  // nothing was changed
+                return;
+            }
+        } else {
+            run();
         }
-        SetMarquee(bar, true);
-        RunObserver observer;
-        observer.isTicked = [this](const Tweak& tweak) { return IsTicked(tweak); };
-        outcomes = RunTweaks(TweaksInRunOrder(), system_, observer);
+        // What the steps left is read back, the window answering meanwhile: a change that did not
+        // hold is a failed step.
+        RunWhilePumping([&] { outcomes = VerifyRun(std::move(outcomes), system_); });
     } catch (...) {
         // The error box follows; the window must not stay half-disabled until a restart.
         ReturnToIdle();
@@ -323,18 +424,22 @@ bool TForm1::IsTicked(const Tweak& tweak) const {
 // ---- Saved selection ----
 
 void TForm1::SaveSelection() {
+    // All boxes at once: a file with a UTF-8 mark is then rewritten once, not once per box.
+    std::vector<std::pair<std::wstring, bool>> states;
+    states.reserve(boxes_.size());
     for (const Box& box : boxes_)
-        WriteSetting(box.tweak->Control, SendMessageW(box.hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED);
+        states.emplace_back(box.tweak->Control, SendMessageW(box.hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED);
+    WriteSettingsIn(SettingsPath(), states);
 }
 
 void TForm1::LoadSelection() {
-    // The file's key names once, not once per box.
-    const std::wstring path = SettingsPath();
-    const std::vector<std::wstring> keys = SettingKeysIn(path);
-    for (const Box& box : boxes_)
-        if (HasSettingKey(keys, box.tweak->Control))
-            SendMessageW(box.hwnd, BM_SETCHECK, ReadSettingIn(path, box.tweak->Control) ? BST_CHECKED : BST_UNCHECKED,
-                         0);
+    // All boxes at once: the file's key names (or a UTF-8 file's text) are read once, not once per box.
+    std::vector<std::wstring> keys;
+    keys.reserve(boxes_.size());
+    for (const Box& box : boxes_) keys.push_back(box.tweak->Control);
+    const std::vector<std::optional<bool>> states = ReadSettingsIn(SettingsPath(), keys);
+    for (std::size_t i = 0; i < boxes_.size(); ++i)
+        if (states[i]) SendMessageW(boxes_[i].hwnd, BM_SETCHECK, *states[i] ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 bool TForm1::AnyBoxChecked() const {
@@ -354,6 +459,8 @@ void TForm1::OnCommand(int id) {
         Button4Click();
     else if (name == L"Exit1")
         Exit1Click();
+    else if (name == L"Language1")
+        SwitchLanguage();
     else if (id >= kFirstMenuId || name == L"Label3" || name == L"Button5" || name == L"Button1" ||
              name == L"Image1" || name == L"Image2")
         HandleForm1Click(name, Handle());
@@ -429,7 +536,7 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 std::vector<HWND> TForm1::FocusOrder() const {
     std::vector<HWND> order;
-    for (const wchar_t* name : {L"Button5", L"Button1", L"Button2", L"PageControl1"}) order.push_back(Control(name));
+    for (const wchar_t* name : {L"Button1", L"Button5", L"Button2", L"PageControl1"}) order.push_back(Control(name));
     for (const Box& box : boxes_) order.push_back(box.hwnd);
     order.push_back(Control(L"Button4"));
     std::erase_if(order, [](HWND hwnd) { return !hwnd || !IsWindowVisible(hwnd) || !IsWindowEnabled(hwnd); });
@@ -454,8 +561,12 @@ void TForm1::MoveFocus(bool forward, bool withinParent) {
 }
 
 bool TForm1::PreTranslate(const MSG& msg) {
-    if (msg.message != WM_KEYDOWN || !Handle() || (msg.hwnd != Handle() && !IsChild(Handle(), msg.hwnd)))
-        return false;
+    if (!Handle() || (msg.hwnd != Handle() && !IsChild(Handle(), msg.hwnd))) return false;
+    // With no control focused (a disabled Apply button loses it during a run), keys reach the window
+    // as system keys; without Alt held they are the same keys.
+    const bool unfocusedKey =
+        msg.message == WM_SYSKEYDOWN && !GetFocus() && (HIWORD(msg.lParam) & KF_ALTDOWN) == 0;
+    if (msg.message != WM_KEYDOWN && !unfocusedKey) return false;
     const bool control = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
     switch (msg.wParam) {
     case VK_TAB:

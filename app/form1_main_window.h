@@ -54,6 +54,11 @@ private:
     void CreateControls();
     void CreatePages(HWND pageControl);
     void CreateMainMenu();
+    // Every visible text in the interface language of the moment; ticks and focus stay.
+    void ApplyLanguage();
+    // The Language1 menu command: the other language at once, remembered in Settings.ini.
+    void SwitchLanguage();
+    std::wstring BoxTip(const Tweak& tweak) const;
     void Add(std::wstring name, HWND hwnd, int id);
     HFONT FontOf(int kind) const;
     void ShowPage(int index);
@@ -70,6 +75,7 @@ private:
     std::vector<Box> boxes_;  // component order
     std::vector<HWND> sheets_;
     HMENU menu_ = nullptr;
+    HWND tips_ = nullptr;        // the tooltips of the boxes and of Button2
     HWND focus_ = nullptr;       // the control to get the focus back when the window is activated
     int handlersRunning_ = 0;    // click handlers in progress, run and message boxes included
     bool closeRequested_ = false;

@@ -1,7 +1,10 @@
 #include "app/form2_about.h"
 
+#include <algorithm>
+
 #include "app/click_handlers.h"
 #include "build_settings.h"
+#include "engine/texts.h"
 
 namespace vorlisk {
 namespace {
@@ -27,18 +30,19 @@ struct ControlLayout {
     int x, y, width, height;
     FontKind font;
     DWORD style;
+    const char* textKey;  // its text in the interface language; nullptr: the same in every language
 };
 
 constexpr DWORD kLabel = WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX;
 constexpr DWORD kLinkLabel = kLabel | SS_NOTIFY;  // SS_NOTIFY: clicks and the hand cursor reach us
 
 const ControlLayout kControls[] = {
-    {kLabel1, L"STATIC", L"Vorlisk", 34, 32, 92, 16, FontKind::Title, kLabel},
-    {kLabel7, L"STATIC", L"1.5.0.0┊（2019年3月10日版）", 34, 63, 156, 13, FontKind::Bold, kLabel},
-    {kLabel3, L"STATIC", build::kSiteAddressText, 34, 94, 110, 13, FontKind::Link, kLinkLabel},
-    {kLabel4, L"STATIC", L"最终用户许可协议", 34, 125, 96, 13, FontKind::Link, kLinkLabel},
+    {kLabel1, L"STATIC", L"Vorlisk", 34, 32, 92, 16, FontKind::Title, kLabel, "Form2.Label1"},
+    {kLabel7, L"STATIC", L"1.5.0.0┊（2019年3月10日版）", 34, 63, 156, 13, FontKind::Bold, kLabel, "Form2.Label7"},
+    {kLabel3, L"STATIC", build::kSiteAddressText, 34, 94, 110, 13, FontKind::Link, kLinkLabel, nullptr},
+    {kLabel4, L"STATIC", L"最终用户许可协议", 34, 125, 96, 13, FontKind::Link, kLinkLabel, "Form2.Label4"},
     {kButton1, L"BUTTON", L"购买VPN服务", 33, 162, 126, 25, FontKind::Form,
-     WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
+     WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, "Form2.Button1"},
 };
 
 HFONT MakeTahoma(int height, bool bold, bool underline) {
@@ -50,16 +54,17 @@ HFONT MakeTahoma(int height, bool bold, bool underline) {
 std::unique_ptr<TForm2> theForm2;
 
 // A label grows to its text where the system's fonts set it wider than designed, rather than clip it.
-void WidenToText(HWND label, HFONT font, const ControlLayout& layout) {
+void WidenToText(HWND label, HFONT font, const ControlLayout& layout, const wchar_t* text) {
     HDC dc = GetDC(label);
     if (!dc) return;
     const HGDIOBJ previous = SelectObject(dc, font);
     SIZE extent{};
-    const bool measured = GetTextExtentPoint32W(dc, layout.text, lstrlenW(layout.text), &extent) != FALSE;
+    const bool measured = GetTextExtentPoint32W(dc, text, lstrlenW(text), &extent) != FALSE;
     SelectObject(dc, previous);
     ReleaseDC(label, dc);
-    if (measured && extent.cx > layout.width)
-        SetWindowPos(label, nullptr, 0, 0, extent.cx, layout.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // Back to the designed width when the text is narrower again (after a change of language).
+    if (measured)
+        SetWindowPos(label, nullptr, 0, 0, std::max<int>(extent.cx, layout.width), layout.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }  // namespace
@@ -120,10 +125,24 @@ void TForm2::CreateControls(HINSTANCE instance) {
                                      control.width, control.height, window_,
                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)), instance, nullptr);
         SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_->Of(control.font)), FALSE);
-        if (lstrcmpW(control.className, L"STATIC") == 0) WidenToText(child, fonts_->Of(control.font), control);
+        if (lstrcmpW(control.className, L"STATIC") == 0)
+            WidenToText(child, fonts_->Of(control.font), control, control.text);
         if (control.id == kLabel3) label3_ = child;
         if (control.id == kLabel4) label4_ = child;
         if (control.id == kButton1) button1_ = child;
+    }
+}
+
+void TForm2::ApplyLanguage() {
+    const TextTable& texts = BuiltInTexts(InterfaceLanguage());
+    SetWindowTextW(window_, texts.Get("Form2").c_str());
+    for (const auto& control : kControls) {
+        if (!control.textKey) continue;
+        HWND child = GetDlgItem(window_, control.id);
+        const std::wstring text = texts.Get(control.textKey);
+        SetWindowTextW(child, text.c_str());
+        if (lstrcmpW(control.className, L"STATIC") == 0)
+            WidenToText(child, fonts_->Of(control.font), control, text.c_str());
     }
 }
 
@@ -151,6 +170,7 @@ void TForm2::CentreOverOwner() {
 
 void TForm2::ShowModal() {
     if (!window_ || Showing()) return;
+    ApplyLanguage();  // the language may have changed since the box was last shown
     CentreOverOwner();
     EnableWindow(owner_, FALSE);
     ShowWindow(window_, SW_SHOW);

@@ -32,6 +32,8 @@ private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void CreateControls(HINSTANCE instance);
+    // The caption and texts in the interface language of the moment.
+    void ApplyLanguage();
     void CentreOverOwner();
     void Close();
 

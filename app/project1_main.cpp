@@ -6,13 +6,15 @@
 #include "app/click_handlers.h"
 #include "app/form1_main_window.h"
 #include "engine/windows/message_pump.h"
+#include "engine/windows/restore_point.h"
 #include "engine/windows/safe_start.h"
 #include "engine/windows/windows_system.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     // Privileges, DLL search and current folder are settled before any window exists.
     vorlisk::SafeStart();
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);  // WIC pictures and the shell
+    // WIC pictures and the shell; the COM security lets the restore service call back.
+    vorlisk::InitializeCom(COINIT_APARTMENTTHREADED);
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_TAB_CLASSES | ICC_PROGRESS_CLASS |
                                                        ICC_BAR_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
@@ -23,12 +25,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     vorlisk::CreateForm2(instance, form1.Handle());
     form1.Show(showCommand);
 
+    // The window's keyboard handling, here and in the waits of a run alike.
+    vorlisk::SetPreTranslate([&form1](const MSG& msg) { return form1.PreTranslate(msg); });
     // A WM_QUIT met by a wait inside a run is remembered there and ends the loop here.
     MSG msg;
-    while (!vorlisk::QuitRequested() && GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        if (form1.PreTranslate(msg)) continue;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
+    while (!vorlisk::QuitRequested() && GetMessageW(&msg, nullptr, 0, 0) > 0) vorlisk::DeliverMessage(msg);
+    vorlisk::SetPreTranslate(nullptr);
     return 0;
 }

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/run.h"
+#include "engine/texts.h"
 
 namespace vorlisk {
 
@@ -18,6 +20,8 @@ inline constexpr unsigned kMbYesNoWarningTop = 0x50034;      // MB_YESNO|MB_ICON
 inline constexpr std::size_t kMaxListedFailures = 10;
 
 // Success only when no step failed; otherwise the tweaks that did not fully apply, in run order.
-FinalQuestion ComposeFinalQuestion(const std::vector<TweakOutcome>& outcomes, BuildVariant variant);
+// The text stays English in every interface; the captions it lists are in `language`.
+FinalQuestion ComposeFinalQuestion(const std::vector<TweakOutcome>& outcomes, BuildVariant variant,
+                                   std::string_view language = InterfaceLanguage());
 
 }  // namespace vorlisk

@@ -9,6 +9,7 @@
 
 #include "app/controls.h"
 #include "engine/selection_file.h"
+#include "engine/texts.h"
 #include "engine/windows/handle.h"
 
 namespace vorlisk {
@@ -25,10 +26,10 @@ std::string Utf8(const std::wstring& text) {
 }
 
 // Calls GetPrivateProfileStringW with a buffer that grows until the answer fits.
-std::wstring ProfileString(const std::wstring& path, const wchar_t* key) {
+std::wstring ProfileString(const std::wstring& path, const wchar_t* key, const wchar_t* section = kSettingsSection) {
     std::vector<wchar_t> buffer(1024);
     for (;;) {
-        const DWORD n = GetPrivateProfileStringW(kSettingsSection, key, L"", buffer.data(),
+        const DWORD n = GetPrivateProfileStringW(section, key, L"", buffer.data(),
                                                  static_cast<DWORD>(buffer.size()), path.c_str());
         // A full buffer is reported as size-1 (one value) or size-2 (a list of names).
         if (n + 2 < buffer.size()) return std::wstring(buffer.data(), key ? n : n + 1);
@@ -217,5 +218,26 @@ std::vector<std::optional<bool>> ReadSettingsIn(const std::wstring& path, const 
 void WriteSetting(const std::wstring& key, bool value) { WriteSettingIn(SettingsPath(), key, value); }
 bool SettingExists(const std::wstring& key) { return SettingExistsIn(SettingsPath(), key); }
 bool ReadSetting(const std::wstring& key) { return ReadSettingIn(SettingsPath(), key); }
+
+std::optional<std::wstring> ReadOptionIn(const std::wstring& path, const std::wstring& key) {
+    std::wstring value;
+    if (const std::optional<std::string> bytes = Utf8MarkedFile(path))
+        value = FindProfileValue(Utf8FileText(*bytes), kOptionsSection, key).value_or(L"");
+    else
+        value = ProfileString(path, key.c_str(), kOptionsSection);
+    // Empty and missing mean the same: nothing chosen.
+    if (value.empty()) return std::nullopt;
+    return value;
+}
+
+void WriteOptionIn(const std::wstring& path, const std::wstring& key, const std::wstring& value) {
+    if (const std::optional<std::string> bytes = Utf8MarkedFile(path)) {
+        ReplacementBeside replacement(path);
+        if (!ReplaceFileWhole(replacement, SetProfileValuesInUtf8File(*bytes, kOptionsSection, {{key, value}})))
+            throw UnableToWrite(path);
+        return;
+    }
+    if (!WritePrivateProfileStringW(kOptionsSection, key.c_str(), value.c_str(), path.c_str())) throw UnableToWrite(path);
+}
 
 }  // namespace vorlisk

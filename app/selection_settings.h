@@ -46,4 +46,10 @@ bool ReadSettingIn(const std::wstring& path, const std::wstring& key);
 // the file is looked at once, not once per key.
 std::vector<std::optional<bool>> ReadSettingsIn(const std::wstring& path, const std::vector<std::wstring>& keys);
 
+// A key of section "Options" (the interface language); nullopt when missing or empty. The section
+// "Settings" is neither read nor written by these two.
+std::optional<std::wstring> ReadOptionIn(const std::wstring& path, const std::wstring& key);
+// Throws SettingsWriteError when the file cannot be written.
+void WriteOptionIn(const std::wstring& path, const std::wstring& key, const std::wstring& value);
+
 }  // namespace vorlisk

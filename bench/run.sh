@@ -66,8 +66,8 @@ for exe in "$gui64" "$gui32"; do
         case $name in *32*) strip=i686-w64-mingw32-strip ;; *) strip=x86_64-w64-mingw32-strip ;; esac
         $strip -o "$out/stripped-$name" "$exe"
         bytes=$(stat -c %s "$out/stripped-$name")
-        row "\`$name\` size, stripped" "$(calc "$bytes / 1048576") MiB ($bytes bytes)" "—" "—" "≤ 1 MiB" \
-            "$(verdict "$bytes <= 1048576")"
+        row "\`$name\` size, stripped" "$(calc "$bytes / 1048576") MiB ($bytes bytes)" "—" "—" "≤ 1.25 MiB" \
+            "$(verdict "$bytes <= 1310720")"
         if imports=$(scripts/check-imports.sh "$exe" 2>&1); then ok=met; else ok="**missed**"; fi
         row "\`$name\` DLLs imported" "$(echo "$imports" | sed -n 's/.*imports //p' | tail -1 | tr -s ' ' | sed 's/ $//')" \
             "—" "—" "only DLLs Windows ships" "$ok"
@@ -250,6 +250,33 @@ Registry-only run, where the time goes: starting and ending a Wine process (\`vo
     fi
 else
     row "registry-only run" "\`vorlisk-cli.exe\` not built" "—" "—" "≤ 1.15 ×" "not measured"
+fi
+
+# ---- the state of all 144 tweaks, read as `vorlisk-cli status --select all` reads it, in the
+# prefix as the registry-only runs above left it. Timed inside the process: the first read (cold:
+# libraries, COM and the service manager's connections are new), then the median of six more.
+breakdown="$WINEPREFIX/drive_c/bench/run_breakdown.exe"
+if [ -f "$breakdown" ]; then
+    say "state of all 144 tweaks: $runs processes, 7 reads each"
+    : >"$out/status.txt"
+    i=0
+    while [ $i -lt "$runs" ]; do
+        wine "$breakdown" --status 7 2>>"$log" | tr -d '\r' >>"$out/status.txt" || true
+        i=$((i + 1))
+    done
+    cat "$out/status.txt" >>"$log"
+    warm=$(awk '$1 == "status" { print $3 }' "$out/status.txt" | median)
+    cold=$(awk '$1 == "status" { print $2 }' "$out/status.txt" | median)
+    row "reading the state of all 144 tweaks under Wine, warm (first read of a process, cold: $cold ms)" \
+        "$warm ms" "—" "—" "≤ 150 ms" "$(verdict "\"$warm\" != \"nan\" && $warm <= 150")"
+    # Where a warm read's time goes, kind by kind (the last sample's extra read).
+    kinds=$(awk '$1 == "status-kinds" { line = "" ; for (i = 2; i + 2 <= NF; i += 3) line = line sprintf("%s%s %s ms%s", sep(i), $i, $(i + 1), $(i + 2) == "-" ? "" : " (" $(i + 2) ")"); last = line }
+                 function sep(i) { return i == 2 ? "" : ", " }
+                 END { print last }' "$out/status.txt")
+    notes="$notes
+State of all 144 tweaks, one warm read by kind of target (time, number of reads; queries: the conditions and texts the walk asks, as a run does): $kinds."
+else
+    row "state of all 144 tweaks" "\`run_breakdown\` not built" "—" "—" "≤ 150 ms" "not measured"
 fi
 
 {

@@ -3,22 +3,29 @@
 //
 //   run_breakdown CheckBox1,CheckBox2,...
 //   run_breakdown --walk CheckBox1,CheckBox2,...
+//   run_breakdown --status READS
 //
 // Prints one line: "breakdown SAFE_START_MS WALK_MS PAUSE_MS PAUSES PRESCRIBED_MS REGISTRY_MS
 // REGISTRY_CALLS OTHER_MS", where OTHER_MS is the walk's time outside the System's calls.
 // With --walk the walk talks to the real System directly, with nothing timed inside it, and the
 // line is "walk WALK_MS": from the start of the first tweak to the end of the last.
+// With --status it reads the state of all 144 tweaks as `vorlisk-cli status --select all` does,
+// READS times over, and prints "status FIRST_MS MEDIAN_MS APPLIED": the first (cold) read of the
+// process, the median of the others (warm), and how many tweaks read `applied`.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "catalogue/catalogue.h"
 #include "engine/run.h"
+#include "engine/state.h"
 #include "engine/system.h"
+#include "engine/windows/restore_point.h"
 #include "engine/windows/safe_start.h"
 #include "engine/windows/windows_system.h"
 
@@ -87,6 +94,12 @@ public:
         return folder;
     }
 
+    vorlisk::TargetState ReadTarget(const vorlisk::Target& target) override {
+        vorlisk::TargetState state;
+        Other([&] { state = inner_.ReadTarget(target); return true; });
+        return state;
+    }
+
 private:
     template <typename F>
     bool Registry(F call) {
@@ -110,10 +123,69 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Times each read by the kind of its target.
+class KindTimedSystem : public TimedSystem {
+public:
+    KindTimedSystem(vorlisk::System& inner, Totals& totals) : TimedSystem(inner, totals), inner_(inner) {}
+    vorlisk::TargetState ReadTarget(const vorlisk::Target& target) override {
+        const double start = Milliseconds();
+        vorlisk::TargetState state = inner_.ReadTarget(target);
+        Kind& kind = kinds[static_cast<int>(target.kind)];
+        kind.ms += Milliseconds() - start;
+        ++kind.reads;
+        return state;
+    }
+
+    struct Kind {
+        double ms = 0;
+        int reads = 0;
+    } kinds[7];
+
+private:
+    vorlisk::System& inner_;
+};
+
+// Reads every tweak's state `reads` times; prints the first time and the median of the rest, then
+// one more read timed kind by kind.
+int ReadStatus(int reads) {
+    vorlisk::SafeStart();
+    vorlisk::InitializeCom(COINIT_MULTITHREADED);  // as `status` does: the task and rule reads use COM
+    const std::unique_ptr<vorlisk::System> real = vorlisk::MakeWindowsSystem();
+    std::vector<double> times;
+    int applied = 0;
+    for (int i = 0; i < reads; ++i) {
+        applied = 0;
+        const double start = Milliseconds();
+        for (const vorlisk::Tweak* tweak : vorlisk::TweaksInRunOrder())
+            applied += vorlisk::ReadTweakStatus(*tweak, false, *real).state == vorlisk::TweakState::Applied;
+        times.push_back(Milliseconds() - start);
+    }
+    std::vector<double> warm(times.begin() + 1, times.end());
+    std::sort(warm.begin(), warm.end());
+    const double median = warm.empty() ? times[0]
+                          : warm.size() % 2 ? warm[warm.size() / 2]
+                                            : (warm[warm.size() / 2 - 1] + warm[warm.size() / 2]) / 2;
+    std::printf("status %.1f %.1f %d\n", times[0], median, applied);
+    Totals totals;
+    KindTimedSystem timed(*real, totals);
+    for (const vorlisk::Tweak* tweak : vorlisk::TweaksInRunOrder()) vorlisk::ReadTweakStatus(*tweak, false, timed);
+    std::printf("status-kinds");
+    for (int k = 0; k < 7; ++k)
+        std::printf(" %ls %.1f %d", vorlisk::KindName(static_cast<vorlisk::TargetKind>(k)), timed.kinds[k].ms,
+                    timed.kinds[k].reads);
+    std::printf(" queries %.1f -\n", totals.registry + totals.other);  // conditions and texts, as a run asks them
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--status") return ReadStatus(std::max(2, std::atoi(argv[2])));
     const bool walkOnly = argc == 3 && std::string(argv[1]) == "--walk";
     if (argc != 2 && !walkOnly) {
-        std::fprintf(stderr, "usage: run_breakdown [--walk] CheckBox1,CheckBox2,...\n");
+        std::fprintf(stderr, "usage: run_breakdown [--walk] CheckBox1,CheckBox2,... | --status READS\n");
         return 2;
     }
     std::vector<const vorlisk::Tweak*> tweaks;

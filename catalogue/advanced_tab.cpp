@@ -44,7 +44,7 @@ CatalogueTab Build() {
     // Undo only allows the service to start again on demand; it does not start it.
     t.push_back({.Control = L"CheckBox16", .Caption = L"禁用远程注册表服务",
                  .ApplyList = ServiceOff(L"RemoteRegistry"),
-                 .UndoList = {Guarded({RunHidden(L"cmd.exe /c sc config RemoteRegistry start= demand")})},
+                 .UndoList = {Guarded({ConfigureService(L"RemoteRegistry", L"demand")})},
                  .Layout = At(3, 63)});
     t.push_back({.Control = L"CheckBox20", .Caption = L"禁止执行16位进程（ntvdm）",
                  .ApplyList = {SetDword(HKLM, LR"(\Software\Policies\Microsoft\Windows\AppCompat)", L"VDMDisallowed", 1)},
@@ -94,8 +94,10 @@ CatalogueTab Build() {
                  .UndoList = {DeleteValue(HKCU, LR"(\SOFTWARE\Microsoft\Windows\CurrentVersion\Explorer\AutoplayHandlers)", L"DisableAutoplay")},
                  .TailList = {Pause(25)}, .Layout = At(13, 293)});
     t.push_back({.Control = L"CheckBox42", .Caption = L"阻止Windows防火墙上的传入连接",
-                 .ApplyList = {Guarded({RunHidden(LR"(cmd.exe /c netsh advfirewall firewall add rule name="Block Incoming Connections" dir=in action=block enable=yes)")})},
-                 .UndoList = {Guarded({RunHidden(LR"(cmd.exe /c netsh advfirewall firewall delete rule name="Block Incoming Connections")")})},
+                 .ApplyList = {Guarded({RunHidden(LR"(cmd.exe /c netsh advfirewall firewall add rule name="Block Incoming Connections" dir=in action=block enable=yes)",
+                                                  RuleExists(L"Block Incoming Connections", true))})},
+                 .UndoList = {Guarded({RunHidden(LR"(cmd.exe /c netsh advfirewall firewall delete rule name="Block Incoming Connections")",
+                                                 RuleExists(L"Block Incoming Connections", false))})},
                  .Layout = At(14, 316)});
     t.push_back({.Control = L"CheckBox15", .Caption = L"在系统崩溃时禁用自动重新启动",
                  .ApplyList = {SetDword(HKLM, LR"(\SYSTEM\CurrentControlSet\Control\CrashControl)", L"AutoReboot", 0)},

@@ -61,7 +61,7 @@ CatalogueTab Build() {
                                LR"(* | Remove-AppxPackage")";
         tab.tweaks.push_back({.Control = r.control, .Tab = TabPage::BuiltInApps, .Caption = r.caption,
                               .DefaultChecked = false,
-                              .ApplyList = {Guarded({RunHidden(command)})},
+                              .ApplyList = {Guarded({RunHidden(command, PackageRemoved(r.pattern))})},
                               .SameInBothModes = true, .Layout = Row(r.row)});
     }
     return tab;

@@ -1,5 +1,6 @@
 // General tab (page 2): shell behaviour, updates, notifications, OneDrive and sleep.
 #include "catalogue/catalogue.h"
+#include "catalogue/service_steps.h"
 
 #include "build_settings.h"
 
@@ -50,17 +51,17 @@ ActionList XboxOff() {
         RunHidden(L"cmd.exe /c sc stop XblAuthManager"),
         RunHidden(L"cmd.exe /c sc stop XblGameSave"),
         RunHidden(L"cmd.exe /c sc stop XboxNetApiSvc"),
-        RunHidden(L"cmd.exe /c sc config XblAuthManager start= disabled"),
-        RunHidden(L"cmd.exe /c sc config XblGameSave start= disabled"),
-        RunHidden(L"cmd.exe /c sc config XboxNetApiSvc start= disabled"),
+        ConfigureService(L"XblAuthManager", L"disabled"),
+        ConfigureService(L"XblGameSave", L"disabled"),
+        ConfigureService(L"XboxNetApiSvc", L"disabled"),
     })};
 }
 
 ActionList XboxManual() {
     return {Guarded({
-        RunHidden(L"cmd.exe /c sc config XblAuthManager start= demand"),
-        RunHidden(L"cmd.exe /c sc config XblGameSave start= demand"),
-        RunHidden(L"cmd.exe /c sc config XboxNetApiSvc start= demand"),
+        ConfigureService(L"XblAuthManager", L"demand"),
+        ConfigureService(L"XblGameSave", L"demand"),
+        ConfigureService(L"XboxNetApiSvc", L"demand"),
     })};
 }
 
@@ -132,8 +133,8 @@ CatalogueTab Build() {
                  .UndoList = {DeleteValue(HKCU, kExplorerAdvanced, L"LaunchTo")},
                  .TailList = {Pause(25)}, .Layout = Row(7)});
     t.push_back({.Control = L"CheckBox47", .Caption = L"禁用Windows休眠模式",
-                 .ApplyList = {Guarded({RunHidden(L"cmd.exe /c powercfg /hibernate off")})},
-                 .UndoList = {Guarded({RunHidden(L"cmd.exe /c powercfg /hibernate on")})},
+                 .ApplyList = {Guarded({RunHidden(L"cmd.exe /c powercfg /hibernate off", HibernationOn(false))})},
+                 .UndoList = {Guarded({RunHidden(L"cmd.exe /c powercfg /hibernate on", HibernationOn(true))})},
                  .Layout = Row(11)});
     t.push_back({.Control = L"CheckBox49", .Caption = L"禁用预取和Superfetch功能",
                  .ApplyList = {SetDword(HKLM, kPrefetch, L"EnablePrefetcher", 0),

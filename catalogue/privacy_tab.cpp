@@ -1,6 +1,7 @@
 // Privacy tab (page 1): browsers, location, search and Cortana, app access, recent items,
 // error reporting, suggestions and Wi-Fi Sense.
 #include "catalogue/catalogue.h"
+#include "catalogue/service_steps.h"
 
 namespace vorlisk {
 
@@ -41,6 +42,8 @@ const wchar_t* const kCloudContent = LR"(\SOFTWARE\Policies\Microsoft\Windows\Cl
 const wchar_t* const kWifiSense = LR"(\Software\Microsoft\WcmSvc\wifinetworkmanager)";
 
 const wchar_t* const kSearchUI = LR"(*\SearchUI.exe)";
+const wchar_t* const kSearchUIInbound = L"Block SearchUI.exe (Cortana) Inbound";
+const wchar_t* const kSearchUIOutbound = L"Block SearchUI.exe (Cortana) Outbound";
 
 // An app-access switch below DeviceAccess\Global: "Deny" or "Allow".
 ActionList AppAccess(const wchar_t* entry, const wchar_t* setting) {
@@ -63,9 +66,9 @@ CatalogueTab Build() {
                  .TailList = {Pause(25)}, .Layout = Row(4)});
     t.push_back({.Control = L"CheckBox11", .Caption = L"禁用Windows地理位置服务",
                  .ApplyList = {Guarded({RunHidden(L"cmd.exe /c sc stop lfsvc"),
-                                        RunHidden(L"cmd.exe /c sc config lfsvc start= disabled")}),
+                                        ConfigureService(L"lfsvc", L"disabled")}),
                                SetDword(HKLM, kSensorOverrides, L"SensorPermissionState", 0)},
-                 .UndoList = {Guarded({RunHidden(L"cmd.exe /c sc config lfsvc start= auto"),
+                 .UndoList = {Guarded({ConfigureService(L"lfsvc", L"auto"),
                                        RunHidden(L"cmd.exe /c sc start lfsvc")}),
                               SetDword(HKLM, kSensorOverrides, L"SensorPermissionState", 1)},
                  .Layout = Row(6)});
@@ -216,23 +219,25 @@ CatalogueTab Build() {
                      Guarded({
                          RunHidden(WithRunningImagePath(
                              LR"(cmd.exe /c netsh advfirewall firewall add rule name="Block SearchUI.exe (Cortana) Inbound" dir=in action=block program=")",
-                             kSearchUI, L"\"")),
+                             kSearchUI, L"\""), RuleExists(kSearchUIInbound, true)),
                          RunHidden(WithRunningImagePath(
                              LR"(cmd.exe /c netsh advfirewall firewall add rule name="Block SearchUI.exe (Cortana) Outbound" dir=out action=block program=")",
-                             kSearchUI, L"\"")),
+                             kSearchUI, L"\""), RuleExists(kSearchUIOutbound, true)),
                      }),
                      Pause(500),
                  })},
                  .UndoList = {Guarded({
-                     RunHidden(LR"(cmd.exe /c netsh advfirewall firewall delete rule name="Block SearchUI.exe (Cortana) Inbound")"),
-                     RunHidden(LR"(cmd.exe /c netsh advfirewall firewall delete rule name="Block SearchUI.exe (Cortana) Outbound")"),
+                     RunHidden(LR"(cmd.exe /c netsh advfirewall firewall delete rule name="Block SearchUI.exe (Cortana) Inbound")",
+                               RuleExists(kSearchUIInbound, false)),
+                     RunHidden(LR"(cmd.exe /c netsh advfirewall firewall delete rule name="Block SearchUI.exe (Cortana) Outbound")",
+                               RuleExists(kSearchUIOutbound, false)),
                  })},
                  .Layout = Row(33)});
     t.push_back({.Control = L"CheckBox14", .Caption = L"禁用Windows错误报告（WER）",
                  .ApplyList = {Guarded({RunHidden(L"cmd.exe /c sc stop WerSvc"),
-                                        RunHidden(L"cmd.exe /c sc config WerSvc start= disabled")}),
+                                        ConfigureService(L"WerSvc", L"disabled")}),
                                SetDword(HKLM, kWer, L"Disabled", 1)},
-                 .UndoList = {Guarded({RunHidden(L"cmd.exe /c sc config WerSvc start= auto"),
+                 .UndoList = {Guarded({ConfigureService(L"WerSvc", L"auto"),
                                        RunHidden(L"cmd.exe /c sc start WerSvc")}),
                               DeleteValue(HKLM, kWer, L"Disabled")},
                  .Layout = Row(35)});

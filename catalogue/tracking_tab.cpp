@@ -89,18 +89,22 @@ CatalogueTab Build() {
                      .Layout = Row(11, 333, true)});
     }
     {
-        const wchar_t* tasks[] = {
-            LR"(cmd.exe /c schtasks /Change /TN "Microsoft\Office\Office 15 Subscription Heartbeat")",
-            LR"(cmd.exe /c schtasks /Change /TN "Microsoft\Office\Office 16 Subscription Heartbeat")",
-            LR"(cmd.exe /c schtasks /change /TN "Microsoft\Office\OfficeTelemetry\AgentFallBack2016")",
-            LR"(cmd.exe /c schtasks /Change /TN "Microsoft\Office\OfficeTelemetry\OfficeTelemetryAgentLogOn2016")",
-            LR"(cmd.exe /c schtasks /Change /TN "Microsoft\Office\OfficeTelemetryAgentLogOn")",
-            LR"(cmd.exe /c schtasks /Change /TN "Microsoft\Office\OfficeTelemetryAgentFallBack")",
+        // The switch as each command spells it, and the task's path.
+        const struct {
+            const wchar_t* change;
+            const wchar_t* path;
+        } tasks[] = {
+            {L"/Change", LR"(Microsoft\Office\Office 15 Subscription Heartbeat)"},
+            {L"/Change", LR"(Microsoft\Office\Office 16 Subscription Heartbeat)"},
+            {L"/change", LR"(Microsoft\Office\OfficeTelemetry\AgentFallBack2016)"},
+            {L"/Change", LR"(Microsoft\Office\OfficeTelemetry\OfficeTelemetryAgentLogOn2016)"},
+            {L"/Change", LR"(Microsoft\Office\OfficeTelemetryAgentLogOn)"},
+            {L"/Change", LR"(Microsoft\Office\OfficeTelemetryAgentFallBack)"},
         };
         ActionList disable, enable;
-        for (const wchar_t* task : tasks) {
-            disable.push_back(RunHidden(std::wstring(task) + L" /Disable"));
-            enable.push_back(RunHidden(std::wstring(task) + L" /Enable"));
+        for (const auto& task : tasks) {
+            disable.push_back(ChangeTask(task.change, task.path, false));
+            enable.push_back(ChangeTask(task.change, task.path, true));
         }
         const wchar_t* osm15 = LR"(\Software\Policies\Microsoft\Office\15.0\osm)";
         const wchar_t* osm16 = LR"(\Software\Policies\Microsoft\Office\16.0\osm)";

@@ -5,11 +5,14 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <utility>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/language_captions.h"
 #include "engine/recording_system.h"
 #include "engine/run.h"
 #include "engine/selection_file.h"
+#include "engine/state.h"
 #include "engine/text.h"
 
 namespace vorlisk {
@@ -18,15 +21,24 @@ namespace {
 
 const char* const kUsage =
     "usage:\n"
-    "  vorlisk-cli list\n"
-    "      one line per tweak in box-number order: box, TAB, page (0-5), TAB, default (1/0), TAB, caption\n"
+    "  vorlisk-cli list [--lang zh|en] [--explain]\n"
+    "      one line per tweak in box-number order: box, TAB, page (0-5), TAB, default (1/0), TAB, caption;\n"
+    "      --explain adds a TAB and the tweak's explanation\n"
     "  vorlisk-cli plan [--undo] [--select default|all|none|LIST | --settings FILE]\n"
     "                   [--machine described|real] [--os x64|x86] [--windows-dir DIR]\n"
     "                   [--running PATH]... [--existing-key HKCU\\PATH]...\n"
     "      prints every call that a run would make, in order, without changing anything;\n"
     "      LIST is a comma-separated list of box names such as CheckBox1,CheckBox12\n"
+    "      FILE is a Settings.ini in ANSI, or in UTF-8 or UTF-16LE with a byte-order mark\n"
     "  vorlisk-cli apply [--undo] [--select ...|--settings FILE] [--restore-point]\n"
-    "      carries out the run on this machine (Windows only, as administrator)\n"
+    "      carries out the run on this machine (Windows only, as administrator), then reads back\n"
+    "      what its steps changed: a step whose change did not hold counts as failed\n"
+    "  vorlisk-cli status [--undo] [--select ...|--settings FILE] [--steps] [--lang zh|en]\n"
+    "      reads this machine (Windows only; no elevation needed) and prints one line per selected\n"
+    "      tweak: box, TAB, applied|not-applied|partly|unknown|n/a, TAB, caption; with --undo, against\n"
+    "      what an undo run would leave; --steps adds a line per target below each tweak. Exit\n"
+    "      status 0 when every tweak is applied or n/a, 1 otherwise, 2 for bad input\n"
+    "  --lang chooses the language of the captions (and explanations): zh, the default, or en\n"
     "  vorlisk-cli --help\n";
 
 struct UsageError {
@@ -40,6 +52,9 @@ struct Options {
     std::optional<std::wstring> settings;
     bool realMachine = false;
     bool restorePoint = false;
+    bool steps = false;
+    bool explain = false;
+    std::string_view language = kDefaultLanguage;
     DescribedMachine machine;
 };
 
@@ -47,21 +62,30 @@ std::string Quoted(const std::wstring& s) { return "'" + ToUtf8(s) + "'"; }
 
 Options Parse(const std::vector<std::wstring>& args) {
     Options o;
-    if (args.empty()) throw UsageError{"missing command (list, plan or apply); see --help"};
+    if (args.empty()) throw UsageError{"missing command (list, plan, apply or status); see --help"};
     o.command = ToUtf8(args[0]);
-    if (o.command != "list" && o.command != "plan" && o.command != "apply")
+    if (o.command != "list" && o.command != "plan" && o.command != "apply" && o.command != "status")
         throw UsageError{"unknown command " + Quoted(args[0]) + "; see --help"};
-    const bool plan = o.command == "plan", apply = o.command == "apply";
+    const bool list = o.command == "list", plan = o.command == "plan", apply = o.command == "apply",
+               status = o.command == "status";
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::wstring& option = args[i];
         auto value = [&]() -> std::wstring {
             if (i + 1 >= args.size()) throw UsageError{"option " + Quoted(option) + " needs a value"};
             return args[++i];
         };
-        if ((plan || apply) && option == L"--undo") o.undo = true;
-        else if ((plan || apply) && option == L"--select") o.select = value();
-        else if ((plan || apply) && option == L"--settings") o.settings = value();
+        if ((plan || apply || status) && option == L"--undo") o.undo = true;
+        else if ((plan || apply || status) && option == L"--select") o.select = value();
+        else if ((plan || apply || status) && option == L"--settings") o.settings = value();
         else if (apply && option == L"--restore-point") o.restorePoint = true;
+        else if (status && option == L"--steps") o.steps = true;
+        else if (list && option == L"--explain") o.explain = true;
+        else if ((list || status) && option == L"--lang") {
+            const std::wstring v = value();
+            // Exactly the codes as written: a language file's name, not a guess at one.
+            if (v != L"zh" && v != L"en") throw UsageError{"--lang must be zh or en, not " + Quoted(v)};
+            o.language = *FindBuiltInLanguage(v);
+        }
         else if (plan && option == L"--machine") {
             const std::wstring v = value();
             if (v != L"described" && v != L"real") throw UsageError{"--machine must be described or real, not " + Quoted(v)};
@@ -92,8 +116,12 @@ std::wstring ReadSettingsFile(const std::wstring& path) {
     if (!file) throw UsageError{"cannot read settings file " + Quoted(path)};
     std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (file.bad()) throw UsageError{"cannot read settings file " + Quoted(path)};
-    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
-    return FromUtf8(bytes);
+    // Where the window silently keeps the defaults, the command line says why the file is unreadable.
+    DecodedSettings decoded = DecodeSettingsFile(bytes);
+    if (!decoded.error.empty())
+        throw UsageError{"cannot read settings file " + Quoted(path) + ": " + decoded.error +
+                         " (readable: ANSI, or UTF-8 or UTF-16LE with a byte-order mark)"};
+    return std::move(decoded.text);
 }
 
 // The ticked state of every tweak, in run order.
@@ -127,10 +155,15 @@ std::set<const Tweak*> Selection(const Options& o) {
 
 void WriteLine(std::ostream& out, const std::wstring& line) { out << ToUtf8(line) << '\n'; }
 
-int List(std::ostream& out) {
-    for (const Tweak* tweak : TweaksInRunOrder())
-        WriteLine(out, tweak->Control + L"\t" + std::to_wstring(static_cast<int>(tweak->Tab)) + L"\t" +
-                           (tweak->DefaultChecked ? L"1" : L"0") + L"\t" + tweak->Caption);
+int List(const Options& o, std::ostream& out) {
+    for (const Tweak* tweak : TweaksInRunOrder()) {
+        // In Chinese the x86-64 build's captions, whichever build prints them.
+        const std::wstring caption = o.language == kDefaultLanguage ? tweak->Caption : BoxCaptionIn(*tweak, kThisBuild, o.language);
+        std::wstring line = tweak->Control + L"\t" + std::to_wstring(static_cast<int>(tweak->Tab)) + L"\t" +
+                            (tweak->DefaultChecked ? L"1" : L"0") + L"\t" + caption;
+        if (o.explain) line += L"\t" + ExplanationIn(*tweak, o.language);
+        WriteLine(out, line);
+    }
     return 0;
 }
 
@@ -181,6 +214,28 @@ int Plan(const Options& o, const std::set<const Tweak*>& ticked, std::ostream& o
     return 0;
 }
 
+// One line per selected tweak in run order, and with --steps its targets below it. Reads only.
+int Status(const Options& o, const std::set<const Tweak*>& ticked, std::ostream& out, std::ostream& err,
+           const CliPlatform* platform) {
+    if (ticked.empty()) throw UsageError{"No options selected."};
+    if (!platform || !platform->makeStatusSystem)
+        throw UsageError{"status reads a Windows system and works only in the Windows build"};
+    const std::unique_ptr<System> system = platform->makeStatusSystem(err);
+    if (!system) return 2;
+    bool allApplied = true;
+    std::string text;
+    for (const Tweak* tweak : TweaksInRunOrder()) {
+        if (!ticked.count(tweak)) continue;
+        const TweakStatus status = ReadTweakStatus(*tweak, o.undo, *system);
+        allApplied = allApplied && (status.state == TweakState::Applied || status.state == TweakState::NotApplicable);
+        text += ToUtf8(tweak->Control + L"\t" + StateName(status.state) + L"\t" + BoxCaptionIn(*tweak, kThisBuild, o.language)) + "\n";
+        if (o.steps)
+            for (const TargetReading& reading : status.targets) text += ToUtf8(StepLine(reading)) + "\n";
+    }
+    out << text;
+    return allApplied ? 0 : 1;
+}
+
 }  // namespace
 
 int RunCli(const std::vector<std::wstring>& args, std::ostream& out, std::ostream& err, const CliPlatform* platform) {
@@ -190,9 +245,10 @@ int RunCli(const std::vector<std::wstring>& args, std::ostream& out, std::ostrea
     }
     try {
         const Options o = Parse(args);
-        if (o.command == "list") return List(out);
+        if (o.command == "list") return List(o, out);
         const std::set<const Tweak*> ticked = Selection(o);
         if (o.command == "plan") return Plan(o, ticked, out, platform);
+        if (o.command == "status") return Status(o, ticked, out, err, platform);
         if (!platform || !platform->apply) throw UsageError{"apply changes a Windows system and works only in the Windows build"};
         std::vector<const Tweak*> inOrder;
         for (const Tweak* tweak : TweaksInRunOrder())

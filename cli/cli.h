@@ -1,4 +1,5 @@
-// vorlisk-cli: lists the catalogue and prints the calls a run would make, without the window.
+// vorlisk-cli: lists the catalogue, prints the calls a run would make, and on Windows applies a run
+// and reads the state of the tweaks, without the window.
 #pragma once
 
 #include <functional>
@@ -25,6 +26,9 @@ struct CliPlatform {
     // `apply`: returns the exit status; null where applying is not possible.
     std::function<int(const std::vector<const Tweak*>& ticked, bool undo, bool restorePoint,
                       std::ostream& out, std::ostream& err)> apply;
+    // `status`: this machine's queries and targets, every action refused; null (after one line on
+    // err) where this build cannot read the machine faithfully.
+    std::function<std::unique_ptr<System>(std::ostream& err)> makeStatusSystem;
 };
 
 }  // namespace vorlisk

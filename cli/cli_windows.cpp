@@ -7,8 +7,10 @@
 #include "catalogue/catalogue.h"
 #include "engine/run.h"
 #include "engine/start_decision.h"
+#include "engine/state.h"
 #include "engine/text.h"
 #include "engine/windows/commands.h"
+#include "engine/windows/restore_point.h"
 #include "engine/windows/safe_start.h"
 #include "engine/windows/system_actions.h"
 #include "engine/windows/windows_system.h"
@@ -35,6 +37,7 @@ public:
     std::wstring FindRunningImagePath(const std::wstring& mask) override { return real_->FindRunningImagePath(mask); }
     bool Is64BitOs() override { return real_->Is64BitOs(); }
     std::wstring GetWindowsDir() override { return real_->GetWindowsDir(); }
+    TargetState ReadTarget(const Target& target) override { return real_->ReadTarget(target); }
 
 private:
     [[noreturn]] static void Refuse() { throw std::logic_error("read-only system: an action was called"); }
@@ -66,9 +69,29 @@ void Line(std::ostream& out, const std::wstring& text) {
     out.flush();
 }
 
+// Reads back what the run changed and prints one line per tweak: "ok", or its failed steps.
+std::vector<TweakOutcome> PrintVerified(std::ostream& out, std::vector<TweakOutcome> outcomes, System& system) {
+    outcomes = VerifyRun(std::move(outcomes), system);
+    for (const TweakOutcome& outcome : outcomes) {
+        std::wstring line = outcome.tweak->Control + L"\t" + BoxCaption(*outcome.tweak, kThisBuild) + L"\t";
+        if (outcome.failedSteps.empty()) {
+            line += L"ok";
+        } else {
+            line += L"failed:";
+            for (std::size_t i = 0; i < outcome.failedSteps.size(); ++i)
+                line += (i ? L"; " : L" ") + outcome.failedSteps[i];
+        }
+        Line(out, line);
+    }
+    return outcomes;
+}
+
 int Apply(const std::vector<const Tweak*>& ticked, bool undo, bool restorePoint, std::ostream& out,
           std::ostream& err) {
     SafeStart();
+    // Only apply needs COM, after the safe start has settled where DLLs come from. The restore
+    // service calls back on COM's own threads: nothing here needs a single-threaded apartment.
+    InitializeCom(COINIT_MULTITHREADED);
     if (MustRefuseStart(kThisBuild, Is64BitSystem())) {
         err << ToUtf8(kRun64BitVersionMessage) << '\n';
         return 2;
@@ -82,38 +105,46 @@ int Apply(const std::vector<const Tweak*>& ticked, bool undo, bool restorePoint,
         return 2;
     }
 
-    if (restorePoint)
-        Line(out, CreateRestorePoint() ? L"restore point: created"
-                                       : L"restore point: not created (system restore off or unavailable)");
-
     const std::unique_ptr<System> system = MakeWindowsSystem();
     RunObserver observer;
     observer.isTicked = [](const Tweak&) { return true; };
     const Tweak* current = nullptr;
     observer.beforeTweak = [&](const Tweak& tweak) { current = &tweak; };
-    observer.afterTweak = [&](const TweakOutcome& outcome) {
-        std::wstring line = outcome.tweak->Control + L"\t" + BoxCaption(*outcome.tweak, kThisBuild) + L"\t";
-        if (outcome.failedSteps.empty()) {
-            line += L"ok";
-        } else {
-            line += L"failed:";
-            for (std::size_t i = 0; i < outcome.failedSteps.size(); ++i)
-                line += (i ? L"; " : L" ") + outcome.failedSteps[i];
-        }
-        Line(out, line);
-    };
+    // Each tweak is reported once the run's changes have been read back (PrintVerified).
+    std::vector<TweakOutcome> done;
+    observer.afterTweak = [&](const TweakOutcome& outcome) { done.push_back(outcome); };
 
     UndoMode = undo ? -1 : 0;
     std::vector<TweakOutcome> outcomes;
+    const auto run = [&] { outcomes = RunTweaks(ticked, *system, observer); };
     try {
-        outcomes = RunTweaks(ticked, *system, observer);
+        if (restorePoint) {
+            SrClientRestorePoints client;
+            NativeMachineRegistry registry;
+            const auto stop = [&] {
+                err << "vorlisk-cli: the restore point could not be created; nothing was changed\n";
+                return false;
+            };
+            const auto runInPoint = [&] {
+                Line(out, L"restore point: created");
+                run();
+            };
+            if (!RunInRestorePoint(client, registry, stop, runInPoint)) {
+                UndoMode = 0;
+                return 1;
+            }
+        } else {
+            run();
+        }
     } catch (const std::exception& e) {
         // As in the window: an error outside a guarded group ends the run where it stands.
+        PrintVerified(out, std::move(done), *system);
         err << "vorlisk-cli: the run stopped at " << (current ? ToUtf8(current->Control) : std::string("the start"))
             << ": " << e.what() << '\n';
         return 1;
     }
     UndoMode = 0;
+    outcomes = PrintVerified(out, std::move(outcomes), *system);
 
     std::size_t failed = 0;
     for (const TweakOutcome& outcome : outcomes)
@@ -125,11 +156,25 @@ int Apply(const std::vector<const Tweak*>& ticked, bool undo, bool restorePoint,
     return failed == 0 ? 0 : 1;
 }
 
+// Reads without elevation; only the x86 build on a 64-bit system refuses, as it would read the
+// 32-bit view of the registry.
+std::unique_ptr<System> MakeStatusSystem(std::ostream& err) {
+    SafeStart();
+    if (MustRefuseStart(kThisBuild, Is64BitSystem())) {
+        err << ToUtf8(kRun64BitVersionMessage) << '\n';
+        return nullptr;
+    }
+    // The task and firewall reads go through COM.
+    InitializeCom(COINIT_MULTITHREADED);
+    return std::make_unique<ReadOnlySystem>(MakeWindowsSystem());
+}
+
 }  // namespace
 
 CliPlatform WindowsCliPlatform() {
     CliPlatform platform;
     platform.makeReadOnlyRealSystem = [] { return std::make_unique<ReadOnlySystem>(MakeWindowsSystem()); };
+    platform.makeStatusSystem = MakeStatusSystem;
     platform.apply = Apply;
     return platform;
 }

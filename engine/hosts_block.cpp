@@ -228,12 +228,17 @@ std::string BlockText() {
     return out;
 }
 
-bool Add(const HostsFile& file, ByteSink& out) {
-    // The marker holds no line end, so it occurs in the lines joined with CR LF exactly where it
-    // occurs, at a code-unit boundary, in the file's own text.
+// The marker holds no line end, so it occurs in the lines joined with CR LF exactly where it
+// occurs, at a code-unit boundary, in the file's own text.
+bool HoldsBeginMarker(const HostsFile& file) {
     const std::string marker = Encode(kHostsBeginMarker, file);
     for (std::size_t at = file.text.find(marker); at != std::string_view::npos; at = file.text.find(marker, at + 1))
-        if (at % file.width == 0) return false;
+        if (at % file.width == 0) return true;
+    return false;
+}
+
+bool Add(const HostsFile& file, ByteSink& out) {
+    if (HoldsBeginMarker(file)) return false;
 
     std::size_t widening = 0;
     LineReader lines(file, 0);
@@ -303,6 +308,8 @@ std::vector<std::string> HostsBlockLines() {
     lines.push_back("");
     return lines;
 }
+
+bool HoldsHostsBlock(std::string_view fileBytes) { return HoldsBeginMarker(Split(fileBytes)); }
 
 bool AddHostsBlockToFile(std::string_view fileBytes, ByteSink& out) {
     return Add(Split(fileBytes), out);

@@ -30,6 +30,10 @@ std::vector<std::string> HostsBlockLines();
 // the begin marker anywhere, exactly as written.
 std::optional<std::string> AddHostsBlockToFile(std::string_view fileBytes);
 
+// Whether the file holds the block as AddHostsBlockToFile looks for it: the begin marker anywhere,
+// exactly as written. Such a file is left as it is by adding the block.
+bool HoldsHostsBlock(std::string_view fileBytes);
+
 // The file's new bytes without the lines from the first begin marker to the first end marker
 // (whole lines, ASCII case ignored), or nullopt (no write) when there is no begin marker, no end
 // marker, or the end marker is the first line. An end marker above the begin marker deletes

@@ -74,4 +74,15 @@ std::wstring RecordingSystem::GetWindowsDir() {
     return machine_.windowsDir;
 }
 
+TargetState RecordingSystem::ReadTarget(const Target& target) {
+    for (const KnownTarget& known : machine_.targets)
+        if (SameTarget(known.target, target)) return known.state;
+    switch (target.kind) {
+    case TargetKind::Service:
+    case TargetKind::Task: return NotApplicable();
+    case TargetKind::Hibernation: return Word(L"on");
+    default: return Absent();
+    }
+}
+
 }  // namespace vorlisk

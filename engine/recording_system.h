@@ -11,11 +11,21 @@
 
 namespace vorlisk {
 
+// A target's state on the described machine.
+struct KnownTarget {
+    Target target;
+    TargetState state;
+};
+
 struct DescribedMachine {
     bool is64BitOs = true;
     std::wstring windowsDir = L"C:\\Windows";
     std::vector<std::wstring> runningImages;     // matched as given, first match wins
     std::vector<std::wstring> existingHkcuKeys;  // paths with their leading backslash
+    // Targets not listed are as on a machine that nothing has touched: registry values, the hosts
+    // block, firewall rules and packages absent; services and tasks not installed (n/a);
+    // hibernation on.
+    std::vector<KnownTarget> targets;
 };
 
 struct RecordedCall {
@@ -52,6 +62,8 @@ public:
     std::wstring FindRunningImagePath(const std::wstring& mask) override;
     bool Is64BitOs() override;
     std::wstring GetWindowsDir() override;
+    // Answered from the machine; not recorded: a plan lists what a run does, and a run reads nothing.
+    TargetState ReadTarget(const Target& target) override;
 
 private:
     // Records the call; false when a failure was injected for it (throws for an injected error).

@@ -1,5 +1,7 @@
 #include "engine/run.h"
 
+#include "engine/state.h"
+
 namespace vorlisk {
 
 std::int32_t UndoMode = 0;
@@ -35,9 +37,7 @@ std::wstring DescribeAction(const TweakAction& a, const std::wstring& builtText)
     return {};
 }
 
-namespace {
-
-bool Holds(const Condition& condition, System& system) {
+bool ConditionHolds(const Condition& condition, System& system) {
     switch (condition.kind) {
     case ConditionKind::Is64BitOs: return system.Is64BitOs();
     case ConditionKind::KeyExists: return system.KeyExists(condition.arg);
@@ -46,7 +46,9 @@ bool Holds(const Condition& condition, System& system) {
     return false;
 }
 
-void RunAction(const TweakAction& a, System& system, std::vector<std::wstring>& failed) {
+namespace {
+
+void RunAction(const TweakAction& a, System& system, TweakOutcome& outcome) {
     bool tookEffect = true;
     std::wstring text;
     switch (a.kind) {
@@ -78,23 +80,27 @@ void RunAction(const TweakAction& a, System& system, std::vector<std::wstring>& 
         tookEffect = system.RemoveHostsBlock();
         break;
     case ActionKind::If:
-        RunList(Holds(a.condition, system) ? a.steps : a.otherwise, system, failed);
+        RunList(ConditionHolds(a.condition, system) ? a.steps : a.otherwise, system, outcome);
         break;
     case ActionKind::Guarded:
         try {
-            RunList(a.steps, system, failed);
+            RunList(a.steps, system, outcome);
         } catch (...) {
             // A guarded group's error ends the group, silently; the list goes on after it.
         }
         break;
     }
-    if (!tookEffect) failed.push_back(DescribeAction(a, text));
+    std::optional<TargetChange> change = StepChange(a, text);
+    if (tookEffect && !change) return;
+    std::wstring step = DescribeAction(a, text);
+    if (!tookEffect) outcome.failedSteps.push_back(step);
+    outcome.reports.push_back({std::move(step), tookEffect, a.kind == ActionKind::RunHidden, std::move(change)});
 }
 
 }  // namespace
 
-void RunList(const ActionList& list, System& system, std::vector<std::wstring>& failed) {
-    for (const TweakAction& action : list) RunAction(action, system, failed);
+void RunList(const ActionList& list, System& system, TweakOutcome& outcome) {
+    for (const TweakAction& action : list) RunAction(action, system, outcome);
 }
 
 std::vector<TweakOutcome> RunTweaks(const std::vector<const Tweak*>& tweaks, System& system,
@@ -103,10 +109,10 @@ std::vector<TweakOutcome> RunTweaks(const std::vector<const Tweak*>& tweaks, Sys
     for (const Tweak* tweak : tweaks) {
         if (!observer.isTicked(*tweak)) continue;
         if (observer.beforeTweak) observer.beforeTweak(*tweak);
-        TweakOutcome outcome{tweak, {}};
+        TweakOutcome outcome{tweak, {}, {}};
         const bool undo = UndoMode != 0 && !tweak->SameInBothModes;
-        RunList(undo ? tweak->UndoList : tweak->ApplyList, system, outcome.failedSteps);
-        RunList(tweak->TailList, system, outcome.failedSteps);
+        RunList(undo ? tweak->UndoList : tweak->ApplyList, system, outcome);
+        RunList(tweak->TailList, system, outcome);
         if (observer.afterTweak) observer.afterTweak(outcome);
         outcomes.push_back(std::move(outcome));
     }

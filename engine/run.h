@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,10 +15,19 @@ namespace vorlisk {
 // 0 means apply, any other value undo. Set by the Undo button, cleared when a run ends.
 extern std::int32_t UndoMode;
 
+// A step of a run that either names a target or did not take effect: what verification needs.
+struct StepReport {
+    std::wstring step;                   // as DescribeAction names it
+    bool tookEffect = true;
+    bool command = false;                // a RunHidden: its result only says whether it started
+    std::optional<TargetChange> change;  // the target it changes and the state it wants there
+};
+
 // What became of one ticked tweak: the steps that did not take effect, described for people.
 struct TweakOutcome {
     const Tweak* tweak = nullptr;
     std::vector<std::wstring> failedSteps;
+    std::vector<StepReport> reports;  // in run order; VerifyRun (state.h) reads their targets back
 };
 
 struct RunObserver {
@@ -32,8 +42,11 @@ struct RunObserver {
 std::vector<TweakOutcome> RunTweaks(const std::vector<const Tweak*>& tweaks, System& system,
                                     const RunObserver& observer);
 
-// Runs one list; failures are appended to `failed`. Exposed for tests.
-void RunList(const ActionList& list, System& system, std::vector<std::wstring>& failed);
+// Runs one list; its failed steps and the steps that name a target are added to `outcome`.
+void RunList(const ActionList& list, System& system, TweakOutcome& outcome);
+
+// Asks a conditional step's question, as a run asks it when the step is reached.
+bool ConditionHolds(const Condition& condition, System& system);
 
 // The text an action would hand to the system, with its query (if any) asked now.
 std::wstring BuildText(const Text& text, System& system);

@@ -207,18 +207,26 @@ DecodedSettings DecodeSettingsFile(std::string_view bytes) {
 }
 
 std::string SetSettingsInUtf8File(std::string_view bytes, const std::vector<std::pair<std::wstring, bool>>& states) {
+    std::vector<std::pair<std::wstring, std::wstring>> values;
+    values.reserve(states.size());
+    for (const auto& [key, ticked] : states) values.emplace_back(key, ticked ? L"1" : L"0");
+    return SetProfileValuesInUtf8File(bytes, kSettingsSection, values);
+}
+
+std::string SetProfileValuesInUtf8File(std::string_view bytes, std::wstring_view section,
+                                       const std::vector<std::pair<std::wstring, std::wstring>>& values) {
     const std::size_t markSize = bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark ? kUtf8Mark.size() : 0;
     const std::string_view text = bytes.substr(markSize);
     // New lines end as the file's lines do.
     const std::string_view eol =
         text.find('\n') != std::string_view::npos && text.find("\r\n") == std::string_view::npos ? "\n" : "\r\n";
-    const auto lines = SectionLines(text, kSettingsSection);
+    const auto lines = SectionLines(text, section);
 
     // Each key's new line, in place of the line it is on (by index in `lines`) or added.
     std::vector<std::optional<std::string>> replaced(lines.size());
-    std::vector<std::pair<std::string, char>> added;
-    for (const auto& [key, ticked] : states) {
-        const char value = ticked ? '1' : '0';
+    std::vector<std::pair<std::string, std::string>> added;
+    for (const auto& [key, newText] : values) {
+        const std::string value = ToUtf8(newText);
         bool done = false;
         for (std::size_t i = 1; i < lines.size() && !done; ++i) {
             const auto name = KeyOf(lines[i].trimmed);
@@ -242,7 +250,7 @@ std::string SetSettingsInUtf8File(std::string_view bytes, const std::vector<std:
         if (added.empty()) return std::string(bytes);
         out += text;
         if (!text.empty() && text.back() != '\n') out += eol;
-        out += "[" + ToUtf8(kSettingsSection) + "]";
+        out += "[" + ToUtf8(std::wstring(section)) + "]";
         out += eol;
         return out + additions;
     }

@@ -57,6 +57,9 @@ DecodedSettings DecodeSettingsFile(std::string_view bytes);
 // last line that is not blank (a new section at the end of the file when there is none). Every
 // other byte, the mark included, is kept. For UTF-8 (or ASCII-compatible) bytes.
 std::string SetSettingsInUtf8File(std::string_view bytes, const std::vector<std::pair<std::wstring, bool>>& states);
+// The same for any section and any values (the window's "Options" section).
+std::string SetProfileValuesInUtf8File(std::string_view bytes, std::wstring_view section,
+                                       const std::vector<std::pair<std::wstring, std::wstring>>& values);
 
 // The steps that put new bytes in place of a file without ever leaving it half-written.
 class FileReplacement {

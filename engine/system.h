@@ -40,6 +40,10 @@ public:
     virtual std::wstring FindRunningImagePath(const std::wstring& mask) = 0;
     virtual bool Is64BitOs() = 0;
     virtual std::wstring GetWindowsDir() = 0;
+
+    // Reads a target's current state; changes nothing, creates nothing, starts no program, and
+    // asks for no more access than reading needs.
+    virtual TargetState ReadTarget(const Target& target) = 0;
 };
 
 }  // namespace vorlisk

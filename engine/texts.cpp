@@ -1,5 +1,6 @@
 #include "engine/texts.h"
 
+#include <atomic>
 #include <stdexcept>
 
 #include "engine/text.h"
@@ -126,5 +127,27 @@ const TextTable& BuiltInTexts(std::string_view language) {
 }
 
 std::string ExplanationKey(std::wstring_view control) { return ToUtf8(control) + ".explain"; }
+
+std::string_view InterfaceLanguageFromSetting(const std::optional<std::wstring>& value) {
+    if (!value) return kDefaultLanguage;
+    return FindBuiltInLanguage(*value).value_or(kDefaultLanguage);
+}
+
+namespace {
+// An index into BuiltInTextFiles(): safe to read from any thread.
+std::atomic<std::size_t> interfaceLanguage{0};
+}  // namespace
+
+std::string_view InterfaceLanguage() { return BuiltInTextFiles()[interfaceLanguage.load()].language; }
+
+void SetInterfaceLanguage(std::string_view code) {
+    const auto& files = BuiltInTextFiles();
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (files[i].language == code) {
+            interfaceLanguage.store(i);
+            return;
+        }
+    throw std::invalid_argument("no built-in language " + std::string(code));
+}
 
 }  // namespace vorlisk

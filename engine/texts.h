@@ -65,6 +65,19 @@ std::optional<std::string_view> FindBuiltInLanguage(std::wstring_view code);
 // FindBuiltInLanguage does not know throws std::invalid_argument.
 const TextTable& BuiltInTexts(std::string_view language);
 
+// The language the program's interface speaks now: the default until the window sets it. Message
+// boxes that list captions (the end of a run) follow it.
+std::string_view InterfaceLanguage();
+// `code` must name a built-in language (FindBuiltInLanguage); any other throws std::invalid_argument.
+void SetInterfaceLanguage(std::string_view code);
+
+// Where Settings.ini keeps the interface language the user chose ("zh" or "en").
+inline constexpr const wchar_t* kOptionsSection = L"Options";
+inline constexpr const wchar_t* kLanguageKey = L"Language";
+
+// The language that the stored value names, letter case ignored; none or any other value: the default.
+std::string_view InterfaceLanguageFromSetting(const std::optional<std::wstring>& value);
+
 // The key of a tweak's explanation: "CheckBox12" -> "CheckBox12.explain".
 std::string ExplanationKey(std::wstring_view control);
 

@@ -65,6 +65,12 @@ TweakAction RunHidden(Text commandLine) {
     return a;
 }
 
+TweakAction RunHidden(Text commandLine, TargetChange changes) {
+    TweakAction a = RunHidden(std::move(commandLine));
+    a.changes = std::move(changes);
+    return a;
+}
+
 TweakAction RunHiddenAsDesktopUser(Text commandLine) {
     TweakAction a = RunHidden(std::move(commandLine));
     a.runAs = RunAs::DesktopUser;

@@ -3,12 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
-namespace vorlisk {
+#include "engine/target.h"
 
-enum class RegistryRoot { HKLM, HKCU };
+namespace vorlisk {
 
 // A text argument: literal pieces around at most one query result, asked when the step runs.
 enum class TextQuery {
@@ -74,6 +75,7 @@ struct TweakAction {
     Condition condition{ConditionKind::Is64BitOs, {}};  // If
     std::vector<TweakAction> steps;      // If: the true branch; Guarded: the group
     std::vector<TweakAction> otherwise;  // If: the false branch (may be empty)
+    std::optional<TargetChange> changes;  // RunHidden: the lasting target the command changes, if any
 };
 
 using ActionList = std::vector<TweakAction>;
@@ -82,6 +84,7 @@ TweakAction SetDword(RegistryRoot root, std::wstring path, std::wstring name, st
 TweakAction SetString(RegistryRoot root, std::wstring path, std::wstring name, std::wstring text);
 TweakAction DeleteValue(RegistryRoot root, std::wstring path, std::wstring name);
 TweakAction RunHidden(Text commandLine);
+TweakAction RunHidden(Text commandLine, TargetChange changes);  // a command that leaves a target in a state
 TweakAction RunHiddenAsDesktopUser(Text commandLine);  // restarts of explorer.exe
 TweakAction Pause(std::uint32_t milliseconds);
 TweakAction KillProcessByName(std::wstring imageName);

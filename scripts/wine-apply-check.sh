@@ -21,18 +21,24 @@ wine_prefix_ready
 "$WINESERVER" -p60 </dev/null >/dev/null 2>&1
 run() { "$WINE64" "$@" </dev/null; }
 
-# A run must end with status 0. Under a loaded Wine a hidden command now and then fails to start;
-# the commands change nothing that is checked here (Wine's sc, schtasks, netsh and powershell are
-# stubs), so status 1 passes only when every failed step is a command, and says so. Anything else
-# that failed, or an error that stopped the run, fails the check.
+# A run must end with status 0, or with 1 where every failed step is one of the commands that Wine 8
+# carries out without changing anything: `sc config` (Wine has none), `schtasks` (cannot change a
+# task), `powercfg` (missing) and netsh's firewall rules (a stub). The run reads their targets back
+# and finds them as they were; those failures, and only those, are accepted by name, and shown.
+# Any other failed step (a command that could not start included), or an error that stopped the
+# run, fails the check.
+accepted='^RunHidden cmd\.exe /c (sc config|schtasks|powercfg|netsh advfirewall firewall) '
 run_ok() {  # STATUS OUTPUT-FILE WHAT
     [ "$1" -eq 0 ] && return 0
-    if [ "$1" -eq 1 ] && grep -q 'failed: ' "$2" &&
-        ! grep 'failed: ' "$2" | sed 's/.*failed: //; s/; /\n/g' | grep -qv '^RunHidden '; then
-        echo "warning: $3: some commands could not start under Wine:"; grep 'failed: ' "$2"
+    local steps
+    steps=$(grep 'failed: ' "$2" | sed 's/.*failed: //; s/; /\n/g')
+    if [ "$1" -eq 1 ] && [ -n "$steps" ] && ! grep -qvE "$accepted" <<<"$steps"; then
+        echo "accepted: $3: commands that change nothing under Wine:"
+        echo "$steps"
         return 0
     fi
     echo "FAIL: $3 exited with $1"
+    [ -z "$steps" ] || { echo "not accepted:"; grep -vE "$accepted" <<<"$steps"; }
     return 1
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -172,6 +173,63 @@ TEST(Catalogue, ServiceStartTypesAreOnesScKnows) {
         }
     }
     EXPECT_GT(seen, 0);
+}
+
+void CollectCommandSteps(const ActionList& list, std::vector<const TweakAction*>& out) {
+    for (const TweakAction& a : list) {
+        if (a.kind == ActionKind::RunHidden) out.push_back(&a);
+        CollectCommandSteps(a.steps, out);
+        CollectCommandSteps(a.otherwise, out);
+    }
+}
+
+// The text between `from` and the next `to` after it; empty when `from` is not there.
+std::wstring Between(const std::wstring& text, const std::wstring& from, const std::wstring& to) {
+    const std::size_t at = text.find(from);
+    if (at == std::wstring::npos) return {};
+    const std::size_t start = at + from.size();
+    return text.substr(start, text.find(to, start) - start);
+}
+
+// What the command's own words say it leaves, for the commands that leave something lasting.
+std::optional<TargetChange> ChangeTheCommandNames(const std::wstring& command) {
+    if (command.find(L" sc config ") != std::wstring::npos)
+        return ServiceStart(Between(command, L" sc config ", L" "), Between(command, L" start= ", L" "));
+    if (command.find(L" schtasks ") != std::wstring::npos)
+        return TaskEnabled(Between(command, L"/TN \"", L"\""), command.ends_with(L" /Enable"));
+    if (command.find(L"Remove-AppxPackage") != std::wstring::npos)
+        return PackageRemoved(Between(command, L"Get-AppxPackage *", L"*"));
+    if (command.find(L" firewall add rule ") != std::wstring::npos)
+        return RuleExists(Between(command, L"name=\"", L"\""), true);
+    if (command.find(L" firewall delete rule ") != std::wstring::npos)
+        return RuleExists(Between(command, L"name=\"", L"\""), false);
+    if (command.find(L" powercfg /hibernate ") != std::wstring::npos) return HibernationOn(command.ends_with(L" on"));
+    return std::nullopt;
+}
+
+// Every command that leaves a lasting state declares it, as its own words say; no other does.
+TEST(Catalogue, CommandsDeclareTheTargetTheyChange) {
+    std::map<TargetKind, int> declared;
+    for (const Tweak* t : TweaksInRunOrder()) {
+        std::vector<const TweakAction*> steps;
+        for (const ActionList* list : {&t->ApplyList, &t->UndoList, &t->TailList}) CollectCommandSteps(*list, steps);
+        for (const TweakAction* step : steps) {
+            const std::wstring command = step->text.before + step->text.after;
+            const std::optional<TargetChange> expected = ChangeTheCommandNames(command);
+            const std::string where = testing::PrintToString(t->Control) + ": " + testing::PrintToString(command);
+            ASSERT_EQ(step->changes.has_value(), expected.has_value()) << where;
+            if (!expected) continue;
+            EXPECT_FALSE(expected->target.path.empty() && expected->target.kind != TargetKind::Hibernation) << where;
+            EXPECT_TRUE(step->changes->target == expected->target) << where;
+            EXPECT_TRUE(step->changes->wanted == expected->wanted) << where;
+            ++declared[expected->target.kind];
+        }
+    }
+    EXPECT_EQ(declared[TargetKind::Service], 32);
+    EXPECT_EQ(declared[TargetKind::Task], 20);
+    EXPECT_EQ(declared[TargetKind::Package], 23);
+    EXPECT_EQ(declared[TargetKind::Rule], 6);
+    EXPECT_EQ(declared[TargetKind::Hibernation], 2);
 }
 
 TEST(Catalogue, X86BuildChangesOnlyTheDesignedCaptions) {

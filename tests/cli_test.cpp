@@ -1,12 +1,14 @@
 // vorlisk-cli: golden plans, the list, and bad input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
 #include "cli/cli.h"
 #include "tests/golden_cases.h"
+#include "tests/selection_cases.h"
 
 namespace vorlisk {
 namespace {
@@ -16,11 +18,28 @@ struct Result {
     std::string out, err;
 };
 
-Result Cli(const std::vector<std::wstring>& args) {
+Result Cli(const std::vector<std::wstring>& args, const CliPlatform* platform = nullptr) {
     std::ostringstream out, err;
-    const int status = RunCli(args, out, err);
+    const int status = RunCli(args, out, err, platform);
     return {status, out.str(), err.str()};
 }
+
+// A settings file with the given bytes; its path.
+std::wstring SettingsFile(const std::string& bytes) {
+    const std::string path = testing::TempDir() + "vorlisk_cli_encoded.ini";
+    std::ofstream(path, std::ios::binary) << bytes;
+    return std::wstring(path.begin(), path.end());
+}
+
+// An apply that only notes which boxes it was given.
+struct ApplyRecorder {
+    std::string boxes;
+    CliPlatform platform{nullptr, [this](const std::vector<const Tweak*>& ticked, bool, bool, std::ostream&,
+                                         std::ostream&) {
+                             for (const Tweak* tweak : ticked) boxes += std::string(tweak->Control.begin(), tweak->Control.end()) + " ";
+                             return 0;
+                         }};
+};
 
 std::string ReadFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -60,6 +79,55 @@ TEST(CliPlan, SelectsBoxesByListSettingsOrNothing) {
     EXPECT_NE(fromFile.out.find("CheckBox122\t"), std::string::npos);  // no key: its default
 }
 
+// What PowerShell 5 and Notepad write: CheckBox34 ticked, the default CheckBox121 unticked.
+TEST(CliPlan, ReadsSettingsInEveryEncodingThatWindowsToolsWrite) {
+    for (const CaseEncoding encoding : {CaseEncoding::Utf16LeMark, CaseEncoding::Utf8Mark, CaseEncoding::Ansi}) {
+        const std::wstring path = SettingsFile(EncodedCaseFile({"", encoding, kScriptFile, L"", nullptr}));
+        const Result plan = Cli({L"plan", L"--settings", path});
+        EXPECT_EQ(plan.status, 0) << plan.err;
+        EXPECT_NE(plan.out.find("CheckBox34\t"), std::string::npos) << static_cast<int>(encoding);
+        EXPECT_EQ(plan.out.find("CheckBox121\t"), std::string::npos) << static_cast<int>(encoding);
+        EXPECT_NE(plan.out.find("CheckBox122\t"), std::string::npos) << static_cast<int>(encoding);  // no key: default
+
+        ApplyRecorder apply;
+        EXPECT_EQ(Cli({L"apply", L"--settings", path}, &apply.platform).status, 0);
+        EXPECT_NE(apply.boxes.find("CheckBox34 "), std::string::npos) << static_cast<int>(encoding);
+        EXPECT_EQ(apply.boxes.find("CheckBox121 "), std::string::npos) << static_cast<int>(encoding);
+    }
+    // A readable file without the section: the defaults, as the window takes it.
+    const Result noSection = Cli({L"plan", L"--settings", SettingsFile(std::string("\xFF\xFE;\0\r\0\n\0", 8))});
+    EXPECT_EQ(noSection.status, 0);
+    EXPECT_EQ(noSection.out, Cli({L"plan"}).out);
+}
+
+TEST(CliErrors, AnUnreadableSettingsFileNamesTheFileAndTheReason) {
+    using namespace std::string_literals;
+    const std::pair<std::string, std::string> cases[] = {
+        {"\xFE\xFF\0[\0S"s, "UTF-16BE byte-order mark"},
+        {"\xFF\xFE\0\0[\0\0\0"s, "UTF-32LE byte-order mark"},
+        {"\0\0\xFE\xFF\0\0\0["s, "UTF-32BE byte-order mark"},
+        {"[\0S\0e\0t\0]\0"s, "NUL byte at offset 1 without a UTF-16LE byte-order mark"},
+        {"\xEF\xBB\xBF[Settings]\0"s, "NUL byte at offset 13 without a UTF-16LE byte-order mark"},
+        {"\xEF\xBB\xBF[Settings]\r\nCheckBox1=\xC0\xAF\r\n"s, "invalid UTF-8 at offset 25 after a UTF-8 byte-order mark"},
+        {"\xEF\xBB\xBF[Settings]\xE6\x98"s, "invalid UTF-8 at offset 13 after a UTF-8 byte-order mark"},
+        {"\xFF\xFE[\0S"s, "odd number of bytes after a UTF-16LE byte-order mark"},
+    };
+    for (const auto& [bytes, reason] : cases) {
+        const std::wstring path = SettingsFile(bytes);
+        const std::string named = "vorlisk-cli: cannot read settings file '" + std::string(path.begin(), path.end()) +
+                                  "': " + reason + " (";
+        for (const wchar_t* command : {L"plan", L"apply"}) {
+            ApplyRecorder apply;
+            const Result r = Cli({command, L"--settings", path}, &apply.platform);
+            EXPECT_EQ(r.status, 2) << reason;
+            EXPECT_EQ(r.out, "") << reason;
+            EXPECT_EQ(r.err.rfind(named, 0), 0u) << r.err;
+            EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+            EXPECT_EQ(apply.boxes, "") << reason;
+        }
+    }
+}
+
 TEST(CliList, ListsEveryBoxInNumberOrder) {
     const Result r = Cli({L"list"});
     ASSERT_EQ(r.status, 0);
@@ -76,6 +144,40 @@ TEST(CliList, ListsEveryBoxInNumberOrder) {
     EXPECT_NE(r.out.find("CheckBox1\t5\t0\t"), std::string::npos);
 }
 
+// --lang picks the captions' language (Chinese by default, byte for byte as without it); --explain
+// adds each tweak's explanation as a fifth field in that language.
+TEST(CliList, SpeaksEitherLanguageAndExplains) {
+    EXPECT_EQ(Cli({L"list", L"--lang", L"zh"}).out, Cli({L"list"}).out);
+    const Result english = Cli({L"list", L"--lang", L"en"});
+    ASSERT_EQ(english.status, 0);
+    EXPECT_NE(english.out.find("CheckBox121\t0\t1\tDisable Windows diagnostic tracking\n"), std::string::npos);
+    EXPECT_NE(english.out.find("CheckBox128\t0\t1\tDisable the Inventory Collector\n"), std::string::npos);
+
+    struct Case {
+        std::vector<std::wstring> args;
+        std::string line121;  // the start of CheckBox121's line
+    };
+    const Case cases[] = {
+        {{L"list", L"--explain"}, "CheckBox121\t0\t1\t禁用Windows诊断跟踪\t停止“已连接的用户体验和遥测”服务"},
+        {{L"list", L"--explain", L"--lang", L"en"},
+         "CheckBox121\t0\t1\tDisable Windows diagnostic tracking\tStops the Connected User Experiences"},
+    };
+    for (const Case& c : cases) {
+        const Result r = Cli(c.args);
+        ASSERT_EQ(r.status, 0);
+        std::istringstream lines(r.out);
+        std::string line;
+        int count = 0;
+        while (std::getline(lines, line)) {
+            ++count;
+            EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 4) << line;
+            EXPECT_NE(line.back(), '\t') << line;  // never an empty explanation
+            if (line.rfind("CheckBox121\t", 0) == 0) EXPECT_EQ(line.rfind(c.line121, 0), 0u) << line;
+        }
+        EXPECT_EQ(count, 144);
+    }
+}
+
 TEST(CliErrors, BadInputGivesOneLineOnStderrAndStatus2) {
     const std::vector<std::vector<std::wstring>> cases{
         {},
@@ -89,6 +191,11 @@ TEST(CliErrors, BadInputGivesOneLineOnStderrAndStatus2) {
         {L"plan", L"--settings", L"/nonexistent/Settings.ini"},
         {L"plan", L"--existing-key", L"HKLM\\Software"},
         {L"list", L"--undo"},
+        {L"list", L"--lang", L"fr"},
+        {L"list", L"--lang", L"EN"},
+        {L"list", L"--lang"},
+        {L"plan", L"--lang", L"en"},
+        {L"status", L"--explain"},
         {L"apply", L"--os", L"x64"},
     };
     for (const auto& args : cases) {

@@ -1,6 +1,8 @@
 // The question that ends a run, and the x86 build's refusal to start on a 64-bit system.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "app/run_report.h"
 #include "catalogue/catalogue.h"
 #include "engine/start_decision.h"
@@ -58,6 +60,20 @@ TEST(FinalQuestion, CaptionsFollowTheBuild) {
     std::vector<TweakOutcome> outcomes{{tweak, {L"SetDword failed"}}};
     EXPECT_NE(ComposeFinalQuestion(outcomes, BuildVariant::X86).text.find(L"禁用应用程序清单收集器 \r\n"),
               std::wstring::npos);
+}
+
+// The box stays English; the captions it lists follow the interface, by default the one of the moment.
+TEST(FinalQuestion, CaptionsFollowTheInterfaceLanguage) {
+    std::vector<TweakOutcome> outcomes{{FindTweak(L"CheckBox121"), {L"SetDword failed"}}};
+    const std::wstring english = ComposeFinalQuestion(outcomes, BuildVariant::X64, "en").text;
+    EXPECT_EQ(english.rfind(L"Some changes could not be applied (1 of 1 ticked tweaks):\r\n"
+                            L"Disable Windows diagnostic tracking\r\n", 0), 0u);
+    EXPECT_NE(ComposeFinalQuestion(outcomes, BuildVariant::X64).text.find(L"\r\n禁用Windows诊断跟踪\r\n"),
+              std::wstring::npos);
+    SetInterfaceLanguage("en");
+    EXPECT_EQ(ComposeFinalQuestion(outcomes, BuildVariant::X64).text, english);
+    SetInterfaceLanguage("zh");
+    EXPECT_THROW(SetInterfaceLanguage("fr"), std::invalid_argument);
 }
 
 TEST(StartDecision, OnlyTheX86BuildOnA64BitSystemRefuses) {

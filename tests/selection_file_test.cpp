@@ -104,6 +104,16 @@ TEST(SettingsFile, Utf8RewriteReplacesKeysInPlaceAndKeepsEverythingElse) {
     for (const Case& c : cases) EXPECT_EQ(SetSettingsInUtf8File(c.before, c.states), c.after) << c.what;
 }
 
+// The interface language lives in its own section: writing it leaves the selection's section alone.
+TEST(SettingsFile, Utf8RewriteOfTheLanguageKeepsTheSelection) {
+    const std::vector<std::pair<std::wstring, std::wstring>> english{{L"Language", L"en"}};
+    EXPECT_EQ(SetProfileValuesInUtf8File("\xEF\xBB\xBF[Settings]\r\nCheckBox1=1\r\n", L"Options", english),
+              "\xEF\xBB\xBF[Settings]\r\nCheckBox1=1\r\n[Options]\r\nLanguage=en\r\n");
+    EXPECT_EQ(SetProfileValuesInUtf8File("\xEF\xBB\xBF[Options]\r\nlanguage=zh\r\n[Settings]\r\nLanguage=1\r\n",
+                                         L"Options", english),
+              "\xEF\xBB\xBF[Options]\r\nlanguage=en\r\n[Settings]\r\nLanguage=1\r\n");
+}
+
 // Whatever the file, the reader then sees the written state, and every other key as before.
 TEST(SettingsFile, Utf8RewriteIsReadBackOnEveryTableCase) {
     std::vector<std::pair<std::string, std::wstring>> files;  // bytes, key

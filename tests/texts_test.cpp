@@ -126,6 +126,16 @@ TEST(BuiltInTexts, LanguageCodesMatchWithoutRegardToCase) {
     EXPECT_THROW(BuiltInTexts("fr"), std::invalid_argument);
 }
 
+// Settings.ini's Options/Language as read at start: only a built-in code counts, in any letter case.
+TEST(InterfaceLanguage, FromTheStoredSetting) {
+    const std::pair<std::optional<std::wstring>, std::string_view> cases[] = {
+        {std::nullopt, "zh"}, {L"en", "en"}, {L"EN", "en"}, {L"zh", "zh"}, {L"Zh", "zh"},
+        {L"", "zh"}, {L"rubbish", "zh"}, {L"en ", "zh"}, {L"fr", "zh"},
+    };
+    for (const auto& [value, expected] : cases)
+        EXPECT_EQ(InterfaceLanguageFromSetting(value), expected) << (value ? ToUtf8(*value) : "(absent)");
+}
+
 // Counts sentence ends: a full stop, question or exclamation mark at the end or before a blank.
 int Sentences(const std::wstring& text) {
     int count = 0;

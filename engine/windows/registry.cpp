@@ -49,6 +49,14 @@ LONG RegKey::Open(RegistryRoot root, const std::wstring& path) {
     return status;
 }
 
+LONG RegKey::OpenToQuery(RegistryRoot root, const std::wstring& path) {
+    Close();
+    HKEY key = nullptr;
+    const LONG status = RegOpenKeyExW(RootKey(root), WithoutLeadingBackslash(path).c_str(), 0, KEY_QUERY_VALUE, &key);
+    if (status == ERROR_SUCCESS) key_ = key;
+    return status;
+}
+
 bool WriteRegDword(RegistryRoot root, const std::wstring& path, const std::wstring& name, std::int32_t value) {
     RegKey key;
     if (!key.Create(root, path)) return false;

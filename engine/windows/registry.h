@@ -23,6 +23,8 @@ public:
     bool Create(RegistryRoot root, const std::wstring& path);
     // Without creation; the system's status (ERROR_SUCCESS when open).
     LONG Open(RegistryRoot root, const std::wstring& path);
+    // Without creation, for reading values only (KEY_QUERY_VALUE); the system's status.
+    LONG OpenToQuery(RegistryRoot root, const std::wstring& path);
 
     bool IsOpen() const { return key_ != nullptr; }
     HKEY Get() const { return key_; }

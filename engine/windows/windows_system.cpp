@@ -4,6 +4,7 @@
 #include "engine/windows/registry.h"
 #include "engine/windows/system_actions.h"
 #include "engine/windows/system_bridge.h"
+#include "engine/windows/target_reads.h"
 
 namespace vorlisk {
 
@@ -35,6 +36,7 @@ public:
     std::wstring FindRunningImagePath(const std::wstring& mask) override { return bridge::FindRunningImagePath(mask); }
     bool Is64BitOs() override { return Is64BitSystem(); }
     std::wstring GetWindowsDir() override { return vorlisk::GetWindowsDir(); }
+    TargetState ReadTarget(const Target& target) override { return vorlisk::ReadTarget(target); }
 };
 
 }  // namespace

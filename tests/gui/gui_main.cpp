@@ -1,5 +1,5 @@
 // The GUI tests' entry: gtest, or, for the screenshot of the test script, --show (start the program
-// and leave it on screen) and --close (close it and wait for its end).
+// and leave it on screen; --show-english: in the English interface) and --close (close it and wait for its end).
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -13,8 +13,9 @@ namespace {
 
 HWND FindForm1() { return FindWindowW(nullptr, L"Vorlisk V1.5"); }
 
-int Show() {
-    vorlisk::gui::Program program(L"screenshot");
+int Show(bool english) {
+    vorlisk::gui::Program program(L"screenshot", english ? std::optional<std::string>("[Options]\r\nLanguage=en\r\n")
+                                                         : std::nullopt);
     program.Start();
     // Left running for the screenshot: the handle goes, the process stays.
     program.Detach();
@@ -38,7 +39,8 @@ int Close() {
 
 int main(int argc, char** argv) {
     try {
-        if (argc == 2 && std::strcmp(argv[1], "--show") == 0) return Show();
+        if (argc == 2 && std::strcmp(argv[1], "--show") == 0) return Show(false);
+        if (argc == 2 && std::strcmp(argv[1], "--show-english") == 0) return Show(true);
         if (argc == 2 && std::strcmp(argv[1], "--close") == 0) return Close();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());

@@ -9,7 +9,10 @@
 #include <set>
 #include <thread>
 
+#include "app/form1_layout.h"
 #include "catalogue/catalogue.h"
+#include "engine/texts.h"
+#include "engine/windows/handle.h"
 #include "tests/gui/gui_driver.h"
 
 namespace vorlisk::gui {
@@ -303,10 +306,16 @@ TEST(MainWindow, KeyboardMovesThroughTheControlsAndEnterPressesApply) {
     Press(program, VK_TAB);
     EXPECT_EQ(FocusOf(program), program.Button(L"撤消所选内容"));
 
-    // Space ticks the focused box; Enter presses Apply wherever the focus is.
-    Press(program, VK_TAB);  // round to the header's first button
+    // Round to the header panel: Button1 first, then Button5, then on to Apply.
+    Press(program, VK_TAB);
+    EXPECT_EQ(FocusOf(program), program.Button(L"我的IP地址"));
+    Press(program, VK_TAB);
     EXPECT_EQ(FocusOf(program), program.Button(L"立即获取VPN"));
-    UntickAll(program);      // clicked: the focus is on the last box clicked
+    Press(program, VK_TAB);
+    EXPECT_EQ(FocusOf(program), apply);
+
+    // Space ticks the focused box; Enter presses Apply wherever the focus is.
+    UntickAll(program);  // clicked: the focus is on the last box clicked
     ASSERT_EQ(FocusOf(program), program.CheckBox(boxes.back().Control));
     Press(program, VK_SPACE, false);
     Press(program, VK_SPACE, false);
@@ -408,6 +417,57 @@ TEST(Run, AnErrorStopsTheRunAndTheWindowIsIdleAgain) {
     ExpectBox(program, L"Unable to write to " + program.SettingsPath(), IDOK);
 }
 
+// Wine refuses every restore point, so a run that asks for one meets the question whether to go on
+// without it. CheckBox3 sets this value to 1 and its undo deletes it; it starts at 7.
+TEST(Run, NoRestorePointAsksAndNoChangesNothing) {
+    const wchar_t* const key = L"SOFTWARE\\Policies\\Microsoft\\Windows\\Windows Error Reporting";
+    const wchar_t* const name = L"DontSendAdditionalData";
+    const DWORD seven = 7;
+    ASSERT_EQ(RegSetKeyValueW(HKEY_LOCAL_MACHINE, key, name, REG_DWORD, &seven, sizeof seven), ERROR_SUCCESS);
+    auto valueNow = [&]() -> std::optional<DWORD> {
+        DWORD data = 0, size = sizeof data;
+        if (RegGetValueW(HKEY_LOCAL_MACHINE, key, name, RRF_RT_REG_DWORD, nullptr, &data, &size) != ERROR_SUCCESS)
+            return std::nullopt;
+        return data;
+    };
+    const std::wstring question = L"The restore point could not be created. Continue without it?";
+
+    Program program(L"restore-point-refused");
+    program.Start();
+    UntickAll(program);
+    program.SelectPage(1);
+    program.Click(program.CheckBox(L"CheckBox3"));
+    // Undo: the run that stops must also leave the window in apply mode.
+    program.Click(program.Button(L"撤消所选内容"));
+    ExpectBox(program, L"Do you want to create a system restore point?", IDYES);
+    HWND box = program.WaitForMessageBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(Narrow(Program::MessageText(box)), Narrow(question));
+    EXPECT_NE(GetDlgItem(box, IDYES), nullptr);
+    EXPECT_NE(GetDlgItem(box, IDNO), nullptr);
+    EXPECT_EQ(GetDlgItem(box, IDOK), nullptr);
+    Program::Answer(box, IDNO);
+    ASSERT_TRUE(program.WaitUntilGone(box));
+    EXPECT_EQ(program.WaitForMessageBox(1s), nullptr) << "no box after No";
+    EXPECT_TRUE(Idle(program));
+    EXPECT_EQ(valueNow(), std::optional<DWORD>(7));
+    EXPECT_NE(ReadFileText(program.SettingsPath()).find(L"CheckBox3=1\r\n"), std::wstring::npos);
+    // The key made for the request's restore frequency is gone again.
+    HKEY restoreKey = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows NT\\CurrentVersion\\SystemRestore", 0,
+                            KEY_READ, &restoreKey),
+              ERROR_FILE_NOT_FOUND);
+
+    // Yes goes on without a point, and in apply mode.
+    program.Click(program.Button(L"应用所选内容"));
+    ExpectBox(program, L"Do you want to create a system restore point?", IDYES);
+    ExpectBox(program, question, IDYES);
+    ExpectBox(program, kSuccess, IDNO);
+    EXPECT_TRUE(Idle(program));
+    EXPECT_EQ(valueNow(), std::optional<DWORD>(1));
+    RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, key, name);
+}
+
 // ---- The saved selection ----
 
 TEST(SavedSelection, ValuesAreReadAsNumbers) {
@@ -507,6 +567,141 @@ TEST(Run, TheWindowAnswersWithin200msWhileARunWaits) {
     Program::Answer(finalBox, IDNO);
 }
 
+// Holds a run inside a hidden command for as long as the test needs: netsh.exe, which CheckBox42
+// starts through cmd.exe, is replaced in the prefix by the gate (gui_gate.exe) and put back after.
+// Wine prefers its own netsh to a file in the System folder: the prefix is told to load the file
+// while the test runs (with no gate held the copy ends at once, like Wine's own).
+class HeldCommand {
+public:
+    HeldCommand()
+        : reached_(CreateEventW(nullptr, TRUE, FALSE, L"Local\\vorlisk-gui-gate-reached")),
+          open_(CreateEventW(nullptr, TRUE, FALSE, L"Local\\vorlisk-gui-gate-open")) {
+        wchar_t system[MAX_PATH] = {}, self[MAX_PATH] = {};
+        GetSystemDirectoryW(system, MAX_PATH);
+        GetModuleFileNameW(nullptr, self, MAX_PATH);
+        const wchar_t native[] = L"native";
+        overridden_ = RegSetKeyValueW(HKEY_CURRENT_USER, kOverrides, L"netsh.exe", REG_SZ, native, sizeof native) ==
+                      ERROR_SUCCESS;
+        netsh_ = std::wstring(system) + L"\\netsh.exe";
+        saved_ = MoveFileExW(netsh_.c_str(), (netsh_ + L".saved").c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+        ready_ = reached_ && open_ && overridden_ && saved_ &&
+                 CopyFileW((Folder(self) + L"gui_gate.exe").c_str(), netsh_.c_str(), FALSE) != FALSE;
+    }
+    ~HeldCommand() {
+        Open();
+        if (overridden_) RegDeleteKeyValueW(HKEY_CURRENT_USER, kOverrides, L"netsh.exe");
+        // The gate may take a moment to end and let go of its image.
+        for (int attempt = 0; saved_ && attempt < 100; ++attempt) {
+            if (MoveFileExW((netsh_ + L".saved").c_str(), netsh_.c_str(), MOVEFILE_REPLACE_EXISTING)) break;
+            std::this_thread::sleep_for(50ms);
+        }
+    }
+    HeldCommand(const HeldCommand&) = delete;
+    HeldCommand& operator=(const HeldCommand&) = delete;
+
+    bool Ready() const { return ready_; }
+    // True once a run has started the command and waits for it.
+    bool Reached(std::chrono::milliseconds timeout) const {
+        return WaitForSingleObject(reached_.Get(), static_cast<DWORD>(timeout.count())) == WAIT_OBJECT_0;
+    }
+    void Open() const { SetEvent(open_.Get()); }
+
+private:
+    static constexpr const wchar_t* kOverrides = L"Software\\Wine\\DllOverrides";
+    Handle reached_, open_;
+    std::wstring netsh_;
+    bool overridden_ = false, saved_ = false, ready_ = false;
+};
+
+// Starts xdotool, a Unix program: Wine starts it but gives no handle to wait on, so callers wait
+// for its effect.
+void Xdotool(const std::wstring& arguments) {
+    std::wstring command = L"/usr/bin/xdotool " + arguments;
+    STARTUPINFOW startup{sizeof startup};
+    PROCESS_INFORMATION info{};
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+        << "cannot start xdotool";
+    const Handle process(info.hProcess), thread(info.hThread);  // none for a Unix program, but closed if given
+}
+
+// Waits until `done` holds (the key's effect), or gives up after five seconds.
+template <typename Condition>
+bool Eventually(Condition done) {
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!done() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+    return done();
+}
+
+// Real key presses go through the X server to the window under the pointer: put it over the
+// window's bare background (between the share button and the banner) first.
+void PointAt(Program& program) {
+    POINT over{450, 530};
+    ClientToScreen(program.Window(), &over);
+    Xdotool(L"mousemove " + std::to_wstring(over.x) + L" " + std::to_wstring(over.y));
+    ASSERT_TRUE(Eventually([&] {
+        POINT now{};
+        return GetCursorPos(&now) && now.x == over.x && now.y == over.y;
+    })) << "the pointer did not come";
+}
+
+// Keys as a keyboard gives them, one after the other, in xdotool's names ("Tab", "shift+Tab",
+// "Return Tab").
+void TypeKeys(const std::string& keys) { Xdotool(L"key --clearmodifiers " + std::wstring(keys.begin(), keys.end())); }
+
+TEST(Run, TheKeyboardWorksWhileARunWaits) {
+    HeldCommand held;
+    ASSERT_TRUE(held.Ready());
+    Program program(L"keyboard-during-run");
+    program.Start();
+    UntickAll(program);
+    program.SelectPage(3);
+    program.Click(program.CheckBox(L"CheckBox42"));  // its one step: netsh, held
+    HWND apply = program.Button(L"应用所选内容");
+    program.Click(apply);  // the pressed Apply button then loses the focus as it is disabled
+    ExpectBox(program, L"Do you want to create a system restore point?", IDNO);
+    ASSERT_TRUE(held.Reached(60s)) << "the run never started its command";
+
+    // Tab, Shift+Tab and the arrows move the focus through the window; the run's own buttons are
+    // disabled and left out.
+    HWND button1 = program.Button(L"我的IP地址"), button5 = program.Button(L"立即获取VPN");
+    HWND tabs = FindWindowExW(program.Window(), nullptr, L"SysTabControl32", nullptr);
+    HWND firstBox = program.CheckBox(AdvancedTab().tweaks.front().Control);
+    HWND secondBox = program.CheckBox(AdvancedTab().tweaks[1].Control);
+    struct Step {
+        const char* keys;
+        HWND focus;
+    };
+    const Step steps[] = {
+        {"Tab", button1}, {"Tab", button5}, {"shift+Tab", button1}, {"Right", button5}, {"Tab", tabs},
+        {"Tab", firstBox}, {"Down", secondBox}, {"Up", firstBox},
+    };
+    PointAt(program);
+    for (const Step& step : steps) {
+        TypeKeys(step.keys);
+        EXPECT_TRUE(Eventually([&] { return FocusOf(program) == step.focus; })) << "after " << step.keys;
+    }
+
+    // Space ticks and unticks the focused box.
+    ASSERT_EQ(FocusOf(program), firstBox);
+    const bool before = program.Checked(firstBox);
+    TypeKeys("space");
+    EXPECT_TRUE(Eventually([&] { return program.Checked(firstBox) != before; })) << "Space did not tick the box";
+    TypeKeys("space");
+    EXPECT_TRUE(Eventually([&] { return program.Checked(firstBox) == before; })) << "Space did not untick the box";
+
+    // Enter would press Apply, which the run has disabled: no second run starts inside this one.
+    // Keys are handled in order, so once the Tab after it has moved the focus, Enter was handled.
+    TypeKeys("Return Tab");
+    EXPECT_TRUE(Eventually([&] { return FocusOf(program) == secondBox; })) << "after Return, Tab";
+    EXPECT_EQ(program.WaitForMessageBox(0ms), nullptr) << "Enter started a run";
+
+    // All of it happened while the run was waiting for its command.
+    EXPECT_FALSE(IsWindowEnabled(apply));
+    held.Open();
+    ExpectBox(program, kSuccess, IDNO);
+    EXPECT_TRUE(Idle(program));
+}
+
 TEST(Run, ClosingDuringARunHidesTheWindowAndEndsAfterIt) {
     SearchUi searchUi;
     ASSERT_TRUE(searchUi.Started());
@@ -526,6 +721,119 @@ TEST(Run, ClosingDuringARunHidesTheWindowAndEndsAfterIt) {
     ExpectBox(program, kSuccess, IDNO);
     EXPECT_EQ(program.WaitForExit(20s), std::optional<DWORD>(0));
     EXPECT_NE(ReadFileText(HostsPath()).find(kBeginMarker), std::wstring::npos);
+}
+
+// ---- Language ----
+
+void SwitchLanguage(Program& program) {
+    PostMessageW(program.Window(), WM_COMMAND, MAKEWPARAM(kLanguage1CommandId, 0), 0);
+}
+
+// The check mark and its gap, left of a box's caption.
+constexpr int kCheckMarkWidth = 18;
+
+// Width of `text` in the window's box font (Tahoma, 11 pixels), made and measured here.
+int TextWidth(const std::wstring& text) {
+    const HFONT font = CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
+                                   CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
+    HDC dc = GetDC(nullptr);
+    const HGDIOBJ old = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(font);
+    return size.cx;
+}
+
+TEST(Language, TheMenuSwitchesEveryTextAtOnceAndKeepsTheTicks) {
+    Program program(L"language");
+    program.Start();
+    HWND form = program.Window();
+    // Found by their Chinese texts before the switch: the windows stay, only their texts change.
+    std::map<std::wstring, HWND> boxes;
+    for (const Tweak* tweak : TweaksInComponentOrder()) boxes[tweak->Control] = program.CheckBox(tweak->Control);
+    const std::pair<std::string, HWND> buttons[] = {
+        {"Button2", program.Button(L"应用所选内容")}, {"Button4", program.Button(L"撤消所选内容")},
+        {"Button5", program.Button(L"立即获取VPN")}, {"Button1", program.Button(L"我的IP地址")}};
+    HWND warning = program.Find(L"Static", LabelText(*BuiltInAppsTab().label, kThisBuild));
+    HWND tabs = FindWindowExW(form, nullptr, WC_TABCONTROLW, nullptr);
+    ASSERT_NE(warning, nullptr);
+    ASSERT_NE(tabs, nullptr);
+    // Ticks other than the defaults: one more, one fewer.
+    for (const wchar_t* control : {L"CheckBox114", L"CheckBox121"}) {
+        const bool before = program.Checked(boxes[control]);
+        program.Click(boxes[control]);
+        ASSERT_TRUE(Eventually([&] { return program.Checked(boxes[control]) != before; }));
+    }
+    const std::set<std::wstring> ticked = TickedBoxes(program);
+    const Tweak* lastBox = TweaksInComponentOrder().back();
+
+    const TextTable& english = BuiltInTexts("en");
+    SwitchLanguage(program);
+    ASSERT_TRUE(Eventually([&] { return Text(boxes[lastBox->Control]) == english.Get(Narrow(lastBox->Control)); }));
+    for (const auto& [name, hwnd] : buttons) EXPECT_EQ(Narrow(Text(hwnd)), Narrow(english.Get(name))) << name;
+    EXPECT_EQ(Narrow(Text(warning)), Narrow(english.Get("Label1")));
+    EXPECT_GE(RectIn(warning, GetParent(warning)).right - RectIn(warning, GetParent(warning)).left,
+              TextWidth(english.Get("Label1")));
+    for (const auto& [control, box] : boxes) {
+        const std::wstring caption = english.Get(Narrow(control));
+        EXPECT_EQ(Narrow(Text(box)), Narrow(caption)) << Narrow(control);
+        // Each English caption fits its box beside the check mark.
+        const RECT r = RectIn(box, GetParent(box));
+        EXPECT_LE(kCheckMarkWidth + TextWidth(caption), r.right - r.left) << Narrow(control) << " " << Narrow(caption);
+    }
+    // The six English tabs stay on one row: no page moves.
+    EXPECT_EQ(SendMessageW(tabs, TCM_GETROWCOUNT, 0, 0), 1);
+    EXPECT_EQ(TickedBoxes(program), ticked);
+
+    SwitchLanguage(program);
+    ASSERT_TRUE(Eventually([&] { return Text(boxes[lastBox->Control]) == BoxCaption(*lastBox, kThisBuild); }));
+    const TextTable& chinese = BuiltInTexts("zh");
+    for (const auto& [name, hwnd] : buttons) EXPECT_EQ(Narrow(Text(hwnd)), Narrow(chinese.Get(name))) << name;
+    for (const Tweak* tweak : TweaksInComponentOrder())
+        EXPECT_EQ(Narrow(Text(boxes[tweak->Control])), Narrow(BoxCaption(*tweak, kThisBuild))) << Narrow(tweak->Control);
+    EXPECT_EQ(Narrow(Text(warning)), Narrow(LabelText(*BuiltInAppsTab().label, kThisBuild)));
+    EXPECT_EQ(RectIn(warning, GetParent(warning)).right - RectIn(warning, GetParent(warning)).left,
+              LabelWidth(*BuiltInAppsTab().label, kThisBuild));
+    EXPECT_EQ(TickedBoxes(program), ticked);
+}
+
+// The choice is written when the user switches, and read at the next start.
+TEST(Language, TheChoiceIsKeptInSettingsIni) {
+    std::string written;
+    {
+        Program program(L"language-write", std::string("[Settings]\r\nCheckBox1=1\r\n"));
+        program.Start();
+        HWND apply = program.Button(L"应用所选内容");
+        SwitchLanguage(program);
+        ASSERT_TRUE(Eventually([&] { return ReadFileText(program.SettingsPath()).find(L"Language=en") != std::wstring::npos; }));
+        EXPECT_EQ(Narrow(Text(apply)), "Apply selected");
+        PostMessageW(program.Window(), WM_CLOSE, 0, 0);
+        ASSERT_EQ(program.WaitForExit(20s), std::optional<DWORD>(0));
+        const std::wstring bytes = ReadFileText(program.SettingsPath());
+        written.assign(bytes.begin(), bytes.end());
+    }
+    EXPECT_NE(written.find("[Options]"), std::string::npos) << written;
+    EXPECT_NE(written.find("CheckBox1=1"), std::string::npos) << "the selection stays: " << written;
+
+    struct Case {
+        const char* what;
+        std::string settings;
+        bool english;
+    };
+    const Case cases[] = {
+        {"as written", written, true},
+        {"in capitals", "[Options]\r\nLanguage=EN\r\n", true},
+        {"behind a UTF-8 mark", "\xEF\xBB\xBF[Options]\r\nLanguage=en\r\n", true},
+        {"rubbish", "[Options]\r\nLanguage=rubbish\r\n", false},
+        {"in the wrong section", "[Settings]\r\nLanguage=en\r\n", false},
+    };
+    for (const Case& c : cases) {
+        Program program(L"language-read", c.settings);
+        program.Start();
+        EXPECT_NE(program.Button(c.english ? L"Apply selected" : L"应用所选内容"), nullptr) << c.what;
+    }
 }
 
 }  // namespace

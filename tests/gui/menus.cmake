@@ -7,7 +7,7 @@ add_executable(menus_test
     ${CMAKE_SOURCE_DIR}/app/form2_about.cpp
     ${CMAKE_SOURCE_DIR}/app/shell_links.cpp
 )
-target_link_libraries(menus_test PRIVATE vorlisk_windows gtest ole32 shell32)
+target_link_libraries(menus_test PRIVATE vorlisk_windows vorlisk_texts gtest ole32 shell32)
 set_target_properties(menus_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/gui)
 # A prefix and display of its own: the warm prefix of the other Wine tests has no display.
 add_test(NAME menus_test COMMAND ${CMAKE_CURRENT_LIST_DIR}/run-menus-tests.sh $<TARGET_FILE:menus_test>

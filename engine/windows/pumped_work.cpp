@@ -1,0 +1,37 @@
+#include "engine/windows/pumped_work.h"
+
+#include <windows.h>
+
+#include <exception>
+#include <thread>
+
+#include "engine/windows/handle.h"
+#include "engine/windows/message_pump.h"
+
+namespace vorlisk {
+
+void RunWhilePumping(const std::function<void()>& work) {
+    const Handle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!done) {
+        work();  // without an event to wait on, the window waits
+        return;
+    }
+    std::exception_ptr error;
+    std::thread worker([&] {
+        // The reads' COM objects live in the multithreaded apartment for as long as the work runs.
+        const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
+        try {
+            work();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (com) CoUninitialize();
+        SetEvent(done.Get());
+    });
+    const HANDLE event = done.Get();
+    while (MsgWaitForMultipleObjects(1, &event, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) PumpMessages();
+    worker.join();
+    if (error) std::rethrow_exception(error);
+}
+
+}  // namespace vorlisk

@@ -1,0 +1,165 @@
+// The journal folder, journal files and the run lock on the real file system of the prefix. Wine
+// keeps no access lists (its own user owns every file): a normal run must still find its folder
+// trusted. Started as `wine_journal_tests --take-lock`, the program tries the run lock once from a
+// second process and exits 0 (taken), 3 (busy) or 1 (failed).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/text.h"
+#include "engine/windows/journal_folder.h"
+#include "wine_test_support.h"
+
+namespace vorlisk {
+namespace {
+
+using testing::FileExists;
+
+std::wstring JournalFolder() {
+    const JournalFolderResult result = OpenJournalFolder();
+    EXPECT_TRUE(result.ok()) << ToUtf8(result.Message());
+    return result.folder;
+}
+
+std::string ReadAll(const std::wstring& path) {
+    Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    std::string bytes;
+    char buffer[4096];
+    DWORD read = 0;
+    while (file && ReadFile(file.Get(), buffer, sizeof buffer, &read, nullptr) && read > 0) bytes.append(buffer, read);
+    return bytes;
+}
+
+// The exit code of this program started again with `argument`.
+DWORD RunSelf(const wchar_t* argument) {
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring commandLine = L"\"" + std::wstring(self) + L"\" " + argument;
+    STARTUPINFOW startup = {sizeof startup};
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(self, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return 0xFFFFFFFF;
+    Handle processHandle(process.hProcess), thread(process.hThread);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0xFFFFFFFF;
+    GetExitCodeProcess(process.hProcess, &code);
+    return code;
+}
+
+TEST(JournalFolderOnWine, CreatedBelowProgramDataAndTrusted) {
+    const auto programData = ProgramDataFolder();
+    ASSERT_TRUE(programData.has_value());
+    const std::wstring folder = JournalFolder();
+    EXPECT_EQ(folder, *programData + L"\\Vorlisk\\Journal");
+    EXPECT_TRUE(FileExists(folder));
+    // Found again, as it was left: a second run uses it.
+    EXPECT_EQ(JournalFolder(), folder);
+
+    WindowsFolderSecurity security;
+    for (const std::wstring& path : {*programData, *programData + L"\\Vorlisk", folder}) {
+        const auto facts = security.Read(path);
+        ASSERT_TRUE(facts.has_value()) << ToUtf8(path);
+        EXPECT_FALSE(facts->reparsePoint) << ToUtf8(path);
+        EXPECT_NE(facts->owner, Principal::Other) << ToUtf8(path);
+    }
+}
+
+TEST(JournalFolderOnWine, AJournalIsCreatedOnceAndNeverOverwritten) {
+    const std::wstring folder = JournalFolder();
+    JournalHeader header;
+    header.start = NowUtc();
+    header.start.year = 1999;  // a name no other run of the tests takes
+    header.start.millisecond = static_cast<int>(GetCurrentProcessId() % 1000);
+    header.userSid = RunningUserSid();
+    header.boxes = {L"CheckBox1"};
+    EXPECT_TRUE(header.userSid.starts_with(L"S-1-5-")) << ToUtf8(header.userSid);
+    const std::wstring path = folder + L"\\" + JournalFileName(header.start);
+    DeleteFileW(path.c_str());
+
+    JournalRecord record;
+    record.box = L"CheckBox1";
+    record.target = {TargetKind::Value, RegistryRoot::HKCU, L"\\Software\\Vorlisk test", L"名前"};
+    record.prior = Absent();
+    record.intended = ValueState(DwordData(0));
+    record.deepestExistingKey = L"\\Software";
+
+    {
+        JournalWriter writer(header, JournalFileOpener(folder, header.start));
+        EXPECT_TRUE(writer.Flush());
+        EXPECT_FALSE(FileExists(path)) << "a run that changes nothing leaves no journal";
+        writer.Add(record);
+        ASSERT_TRUE(writer.Flush());
+        writer.Add(record);
+        ASSERT_TRUE(writer.Flush());
+    }  // the run ends: its journal is closed
+    const std::string written = ReadAll(path);
+    EXPECT_EQ(written, FormatHeader(header) + FormatRecord(record) + FormatRecord(record));
+    const JournalContents read = ReadJournal(written);
+    EXPECT_TRUE(read.problems.empty());
+    EXPECT_EQ(read.records.size(), 2u);
+    EXPECT_EQ(CheckJournalFile(path), Trust::Trusted);
+
+    // A second writer of the same id fails and leaves the file as it was.
+    JournalWriter second(header, JournalFileOpener(folder, header.start));
+    second.Add(record);
+    EXPECT_FALSE(second.Flush());
+    DWORD error = 0;
+    EXPECT_EQ(JournalFile::CreateNew(path, &error), nullptr);
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_FILE_EXISTS));
+    EXPECT_FALSE(WriteNewFile(path, "overwritten"));
+    EXPECT_EQ(ReadAll(path), written);
+
+    const std::wstring side = folder + L"\\" + HostsSideFileName(header.start);
+    DeleteFileW(side.c_str());
+    EXPECT_TRUE(WriteNewFile(side, "127.0.0.1 localhost\r\n"));
+    EXPECT_EQ(ReadAll(side), "127.0.0.1 localhost\r\n");
+    EXPECT_FALSE(WriteNewFile(side, "other"));
+    EXPECT_TRUE(DeleteFileW(side.c_str()));
+    EXPECT_TRUE(DeleteFileW(path.c_str()));
+}
+
+TEST(JournalFolderOnWine, OneRunAtATime) {
+    const std::wstring folder = JournalFolder();
+    const std::wstring lockFile = folder + L"\\run.lock";
+    {
+            RunLock::Attempt first = RunLock::Take(folder);
+            ASSERT_EQ(first.status, RunLock::Status::Taken) << first.error;
+            EXPECT_TRUE(first.lock.Held());
+            EXPECT_TRUE(FileExists(lockFile));
+
+            const RunLock::Attempt second = RunLock::Take(folder);
+            EXPECT_EQ(second.status, RunLock::Status::Busy);
+            EXPECT_FALSE(second.lock.Held());
+            EXPECT_EQ(RunSelf(L"--take-lock"), 3u) << "another process is refused too";
+
+            // Moved, still held.
+            const RunLock moved(std::move(first.lock));
+            EXPECT_TRUE(moved.Held());
+            EXPECT_EQ(RunLock::Take(folder).status, RunLock::Status::Busy);
+        }
+        EXPECT_FALSE(FileExists(lockFile)) << "the lock file goes with its holder";
+        EXPECT_EQ(RunSelf(L"--take-lock"), 0u);
+        EXPECT_FALSE(FileExists(lockFile)) << "a process that ends leaves no lock";
+        EXPECT_EQ(RunLock::Take(folder).status, RunLock::Status::Taken);
+    }
+
+    TEST(JournalFolderOnWine, ALockInAFolderThatIsNotThereFails) {
+        const RunLock::Attempt attempt = RunLock::Take(L"C:\\no such folder\\Journal");
+        EXPECT_EQ(attempt.status, RunLock::Status::Failed);
+        EXPECT_NE(attempt.error, 0u);
+    }
+
+    }  // namespace
+    }  // namespace vorlisk
+
+    int main(int argc, char** argv) {
+        if (argc == 2 && std::string(argv[1]) == "--take-lock") {
+            const vorlisk::JournalFolderResult folder = vorlisk::OpenJournalFolder();
+            if (!folder.ok()) return 1;
+            const auto attempt = vorlisk::RunLock::Take(folder.folder);
+            return attempt.status == vorlisk::RunLock::Status::Taken ? 0 : attempt.status == vorlisk::RunLock::Status::Busy ? 3 : 1;
+        }
+        ::testing::InitGoogleTest(&argc, argv);
+        return RUN_ALL_TESTS();
+    }
