@@ -4,8 +4,6 @@
 
 namespace vorlisk {
 
-namespace {
-
 void AppendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
@@ -35,8 +33,6 @@ void AppendWide(std::wstring& out, char32_t c) {
     }
     out += static_cast<wchar_t>(c);
 }
-
-}  // namespace
 
 std::string ToUtf8(std::wstring_view text) {
     std::string out;

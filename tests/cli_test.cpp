@@ -172,7 +172,9 @@ TEST(CliList, SpeaksEitherLanguageAndExplains) {
             ++count;
             EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 4) << line;
             EXPECT_NE(line.back(), '\t') << line;  // never an empty explanation
-            if (line.rfind("CheckBox121\t", 0) == 0) EXPECT_EQ(line.rfind(c.line121, 0), 0u) << line;
+            if (line.rfind("CheckBox121\t", 0) == 0) {
+                EXPECT_EQ(line.rfind(c.line121, 0), 0u) << line;
+            }
         }
         EXPECT_EQ(count, 144);
     }
