@@ -21,6 +21,8 @@ namespace vorlisk {
 
 TForm1* Form1 = nullptr;
 
+std::int32_t UndoMode = 0;
+
 namespace {
 
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
@@ -368,7 +370,7 @@ void TForm1::Button2Click() {
             SetMarquee(bar, true);
             RunObserver observer;
             observer.isTicked = [this](const Tweak& tweak) { return IsTicked(tweak); };
-            outcomes = RunTweaks(TweaksInRunOrder(), system_, observer);
+            outcomes = RunTweaks(TweaksInRunOrder(), system_, observer, UndoMode != 0 ? RunMode::Undo : RunMode::Apply);
         };
         if (MessageBoxW(nullptr, L"Do you want to create a system restore point?", kApplicationTitle,
                         MB_YESNO | MB_ICONINFORMATION | MB_SETFOREGROUND | MB_TOPMOST) == IDYES) {

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -83,5 +84,8 @@ private:
 
 // The one main window of the program.
 extern TForm1* Form1;
+
+// 0 means apply, any other value undo. Set by the Undo button, cleared when a run ends.
+extern std::int32_t UndoMode;
 
 }  // namespace vorlisk

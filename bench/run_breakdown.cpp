@@ -215,7 +215,7 @@ int main(int argc, char** argv) {
             if (first == 0) first = Milliseconds();
         };
         observer.afterTweak = [&](const vorlisk::TweakOutcome&) { last = Milliseconds(); };
-        vorlisk::RunTweaks(tweaks, *real, observer);
+        vorlisk::RunTweaks(tweaks, *real, observer, vorlisk::RunMode::Apply);
         std::printf("walk %.1f\n", last - first);
         return 0;
     }
@@ -224,7 +224,7 @@ int main(int argc, char** argv) {
     vorlisk::RunObserver observer;
     observer.isTicked = [](const vorlisk::Tweak&) { return true; };
     start = Milliseconds();
-    vorlisk::RunTweaks(tweaks, timed, observer);
+    vorlisk::RunTweaks(tweaks, timed, observer, vorlisk::RunMode::Apply);
     const double walk = Milliseconds() - start;
     std::printf("breakdown %.1f %.1f %.1f %d %.0f %.1f %d %.1f\n", safeStart, walk, totals.pause, totals.pauses,
                 totals.prescribed, totals.registry, totals.registryCalls,

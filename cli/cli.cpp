@@ -201,13 +201,10 @@ int Plan(const Options& o, const std::set<const Tweak*>& ticked, std::ostream& o
     } else {
         recorder = std::make_unique<RecordingSystem>(o.machine);
     }
-    const std::int32_t saved = UndoMode;
-    UndoMode = o.undo ? -1 : 0;
     RunObserver observer;
     observer.isTicked = [&](const Tweak& t) { return ticked.count(&t) != 0; };
     observer.beforeTweak = [&](const Tweak& t) { recorder->SetCurrentTweak(t.Control); };
-    RunTweaks(TweaksInRunOrder(), *recorder, observer);
-    UndoMode = saved;
+    RunTweaks(TweaksInRunOrder(), *recorder, observer, o.undo ? RunMode::Undo : RunMode::Apply);
     std::string text;
     for (const RecordedCall& call : recorder->Calls()) text += ToUtf8(call.Line()) + "\n";
     out << text;

@@ -114,9 +114,8 @@ int Apply(const std::vector<const Tweak*>& ticked, bool undo, bool restorePoint,
     std::vector<TweakOutcome> done;
     observer.afterTweak = [&](const TweakOutcome& outcome) { done.push_back(outcome); };
 
-    UndoMode = undo ? -1 : 0;
     std::vector<TweakOutcome> outcomes;
-    const auto run = [&] { outcomes = RunTweaks(ticked, *system, observer); };
+    const auto run = [&] { outcomes = RunTweaks(ticked, *system, observer, undo ? RunMode::Undo : RunMode::Apply); };
     try {
         if (restorePoint) {
             SrClientRestorePoints client;
@@ -129,10 +128,7 @@ int Apply(const std::vector<const Tweak*>& ticked, bool undo, bool restorePoint,
                 Line(out, L"restore point: created");
                 run();
             };
-            if (!RunInRestorePoint(client, registry, stop, runInPoint)) {
-                UndoMode = 0;
-                return 1;
-            }
+            if (!RunInRestorePoint(client, registry, stop, runInPoint)) return 1;
         } else {
             run();
         }
@@ -143,7 +139,6 @@ int Apply(const std::vector<const Tweak*>& ticked, bool undo, bool restorePoint,
             << ": " << e.what() << '\n';
         return 1;
     }
-    UndoMode = 0;
     outcomes = PrintVerified(out, std::move(outcomes), *system);
 
     std::size_t failed = 0;

@@ -4,8 +4,6 @@
 
 namespace vorlisk {
 
-std::int32_t UndoMode = 0;
-
 const wchar_t* RootName(RegistryRoot root) { return root == RegistryRoot::HKLM ? L"HKLM" : L"HKCU"; }
 
 std::wstring BuildText(const Text& text, System& system) {
@@ -104,13 +102,13 @@ void RunList(const ActionList& list, System& system, TweakOutcome& outcome) {
 }
 
 std::vector<TweakOutcome> RunTweaks(const std::vector<const Tweak*>& tweaks, System& system,
-                                    const RunObserver& observer) {
+                                    const RunObserver& observer, RunMode mode) {
     std::vector<TweakOutcome> outcomes;
     for (const Tweak* tweak : tweaks) {
         if (!observer.isTicked(*tweak)) continue;
         if (observer.beforeTweak) observer.beforeTweak(*tweak);
         TweakOutcome outcome{tweak, {}, {}};
-        const bool undo = UndoMode != 0 && !tweak->SameInBothModes;
+        const bool undo = mode == RunMode::Undo && !tweak->SameInBothModes;
         RunList(undo ? tweak->UndoList : tweak->ApplyList, system, outcome);
         RunList(tweak->TailList, system, outcome);
         if (observer.afterTweak) observer.afterTweak(outcome);

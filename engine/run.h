@@ -12,8 +12,8 @@
 
 namespace vorlisk {
 
-// 0 means apply, any other value undo. Set by the Undo button, cleared when a run ends.
-extern std::int32_t UndoMode;
+// Which list of each ticked tweak a run walks.
+enum class RunMode { Apply, Undo };
 
 // A step of a run that either names a target or did not take effect: what verification needs.
 struct StepReport {
@@ -36,11 +36,11 @@ struct RunObserver {
     std::function<void(const TweakOutcome&)> afterTweak;  // optional
 };
 
-// Walks `tweaks` (box-number order) and runs every ticked one: its undo list when UndoMode is not 0
-// and it has one, else its apply list, then its tail. Returns one outcome per ticked tweak.
+// Walks `tweaks` (box-number order) and runs every ticked one: its undo list in RunMode::Undo when it
+// has one, else its apply list, then its tail. Returns one outcome per ticked tweak.
 // An ActionError outside any Guarded group stops the walk and propagates to the caller.
 std::vector<TweakOutcome> RunTweaks(const std::vector<const Tweak*>& tweaks, System& system,
-                                    const RunObserver& observer);
+                                    const RunObserver& observer, RunMode mode);
 
 // Runs one list; its failed steps and the steps that name a target are added to `outcome`.
 void RunList(const ActionList& list, System& system, TweakOutcome& outcome);

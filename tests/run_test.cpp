@@ -35,10 +35,7 @@ struct Walk {
         RunObserver observer;
         observer.isTicked = [&](const Tweak& t) { return ticked.count(t.Control) != 0; };
         observer.beforeTweak = [&](const Tweak& t) { system.SetCurrentTweak(t.Control); };
-        UndoMode = undo ? -1 : 0;
-        auto outcomes = RunTweaks(order, system, observer);
-        UndoMode = 0;
-        return outcomes;
+        return RunTweaks(order, system, observer, undo ? RunMode::Undo : RunMode::Apply);
     }
 
     std::vector<std::string> Lines() const {
@@ -88,7 +85,7 @@ TEST(RunWalk, ReadsEachTickedStateWhenItReachesTheBox) {
     observer.isTicked = [&](const Tweak& t) { return walk.ticked.count(t.Control) != 0; };
     observer.afterTweak = [&](const TweakOutcome&) { walk.ticked.insert(L"CheckBox2"); };
     observer.beforeTweak = [&](const Tweak& t) { walk.system.SetCurrentTweak(t.Control); };
-    RunTweaks(order, walk.system, observer);
+    RunTweaks(order, walk.system, observer, RunMode::Apply);
     EXPECT_EQ(walk.Lines(), (Lines{"CheckBox1\tRunHidden\ta", "CheckBox2\tRunHidden\tb"}));
 }
 

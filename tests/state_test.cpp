@@ -176,9 +176,7 @@ TEST(TweakState, AsksTheQuestionsOfARunAndCallsNoAction) {
                 RecordingSystem run(machines[m]), read(machines[m]);
                 RunObserver observer;
                 observer.isTicked = [](const Tweak&) { return true; };
-                UndoMode = undo ? -1 : 0;
-                RunTweaks({tweak}, run, observer);
-                UndoMode = 0;
+                RunTweaks({tweak}, run, observer, undo ? RunMode::Undo : RunMode::Apply);
                 ReadTweakStatus(*tweak, undo, read);
                 std::vector<std::wstring> asked;
                 for (const RecordedCall& call : run.Calls())
@@ -223,7 +221,7 @@ Verified RunAndVerify(const std::vector<Tweak>& tweaks, const DescribedMachine& 
     for (const Tweak& t : tweaks) order.push_back(&t);
     RunObserver observer;
     observer.isTicked = [](const Tweak&) { return true; };
-    std::vector<TweakOutcome> outcomes = RunTweaks(order, system, observer);
+    std::vector<TweakOutcome> outcomes = RunTweaks(order, system, observer, RunMode::Apply);
     const std::size_t calls = system.Calls().size();
     Verified v{VerifyRun(std::move(outcomes), system)};
     EXPECT_EQ(system.Calls().size(), calls);  // reading back is no call of a plan
