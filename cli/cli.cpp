@@ -30,7 +30,7 @@ const char* const kUsage =
     "      prints every call that a run would make, in order, without changing anything;\n"
     "      LIST is a comma-separated list of box names such as CheckBox1,CheckBox12\n"
     "      FILE is a Settings.ini in ANSI, or in UTF-8 or UTF-16LE with a byte-order mark\n"
-    "  vorlisk-cli apply [--undo] [--select ...|--settings FILE] [--restore-point]\n"
+    "  vorlisk-cli apply [--undo] [--select ...|--settings FILE] [--restore-point] [--lang zh|en]\n"
     "      carries out the run on this machine (Windows only, as administrator), then reads back\n"
     "      what its steps changed: a step whose change did not hold counts as failed\n"
     "  vorlisk-cli status [--undo] [--select ...|--settings FILE] [--steps] [--lang zh|en]\n"
@@ -80,7 +80,7 @@ Options Parse(const std::vector<std::wstring>& args) {
         else if (apply && option == L"--restore-point") o.restorePoint = true;
         else if (status && option == L"--steps") o.steps = true;
         else if (list && option == L"--explain") o.explain = true;
-        else if ((list || status) && option == L"--lang") {
+        else if ((list || status || apply) && option == L"--lang") {
             const std::wstring v = value();
             // Exactly the codes as written: a language file's name, not a guess at one.
             if (v != L"zh" && v != L"en") throw UsageError{"--lang must be zh or en, not " + Quoted(v)};
@@ -250,7 +250,7 @@ int RunCli(const std::vector<std::wstring>& args, std::ostream& out, std::ostrea
         std::vector<const Tweak*> inOrder;
         for (const Tweak* tweak : TweaksInRunOrder())
             if (ticked.count(tweak)) inOrder.push_back(tweak);
-        return platform->apply(inOrder, o.undo, o.restorePoint, out, err);
+        return platform->apply(inOrder, {o.undo, o.restorePoint, o.language}, out, err);
     } catch (const UsageError& e) {
         err << "vorlisk-cli: " << e.message << '\n';
         return 2;

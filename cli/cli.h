@@ -6,6 +6,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/system.h"
@@ -19,12 +20,19 @@ struct CliPlatform;
 int RunCli(const std::vector<std::wstring>& args, std::ostream& out, std::ostream& err,
            const CliPlatform* platform = nullptr);
 
+// How `apply` was asked to run.
+struct ApplyOptions {
+    bool undo = false;
+    bool restorePoint = false;
+    std::string_view language;  // of the captions it prints: a code of engine/texts.h
+};
+
 // What only the Windows build can do: read the real machine, run for real.
 struct CliPlatform {
     // Read-only queries answered by this machine (plan --machine real).
     std::function<std::unique_ptr<System>()> makeReadOnlyRealSystem;
     // `apply`: returns the exit status; null where applying is not possible.
-    std::function<int(const std::vector<const Tweak*>& ticked, bool undo, bool restorePoint,
+    std::function<int(const std::vector<const Tweak*>& ticked, const ApplyOptions& options,
                       std::ostream& out, std::ostream& err)> apply;
     // `status`: this machine's queries and targets, every action refused; null (after one line on
     // err) where this build cannot read the machine faithfully.

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/language_captions.h"
 #include "engine/run.h"
 #include "engine/start_decision.h"
 #include "engine/state.h"
@@ -70,10 +71,11 @@ void Line(std::ostream& out, const std::wstring& text) {
 }
 
 // Reads back what the run changed and prints one line per tweak: "ok", or its failed steps.
-std::vector<TweakOutcome> PrintVerified(std::ostream& out, std::vector<TweakOutcome> outcomes, System& system) {
+std::vector<TweakOutcome> PrintVerified(std::ostream& out, std::vector<TweakOutcome> outcomes, System& system,
+                                        std::string_view language) {
     outcomes = VerifyRun(std::move(outcomes), system);
     for (const TweakOutcome& outcome : outcomes) {
-        std::wstring line = outcome.tweak->Control + L"\t" + BoxCaption(*outcome.tweak, kThisBuild) + L"\t";
+        std::wstring line = outcome.tweak->Control + L"\t" + BoxCaptionIn(*outcome.tweak, kThisBuild, language) + L"\t";
         if (outcome.failedSteps.empty()) {
             line += L"ok";
         } else {
@@ -86,8 +88,9 @@ std::vector<TweakOutcome> PrintVerified(std::ostream& out, std::vector<TweakOutc
     return outcomes;
 }
 
-int Apply(const std::vector<const Tweak*>& ticked, bool undo, bool restorePoint, std::ostream& out,
+int Apply(const std::vector<const Tweak*>& ticked, const ApplyOptions& options, std::ostream& out,
           std::ostream& err) {
+    const bool undo = options.undo;
     SafeStart();
     // Only apply needs COM, after the safe start has settled where DLLs come from. The restore
     // service calls back on COM's own threads: nothing here needs a single-threaded apartment.
@@ -117,7 +120,7 @@ int Apply(const std::vector<const Tweak*>& ticked, bool undo, bool restorePoint,
     std::vector<TweakOutcome> outcomes;
     const auto run = [&] { outcomes = RunTweaks(ticked, *system, observer, undo ? RunMode::Undo : RunMode::Apply); };
     try {
-        if (restorePoint) {
+        if (options.restorePoint) {
             SrClientRestorePoints client;
             NativeMachineRegistry registry;
             const auto stop = [&] {
@@ -134,12 +137,12 @@ int Apply(const std::vector<const Tweak*>& ticked, bool undo, bool restorePoint,
         }
     } catch (const std::exception& e) {
         // As in the window: an error outside a guarded group ends the run where it stands.
-        PrintVerified(out, std::move(done), *system);
+        PrintVerified(out, std::move(done), *system, options.language);
         err << "vorlisk-cli: the run stopped at " << (current ? ToUtf8(current->Control) : std::string("the start"))
             << ": " << e.what() << '\n';
         return 1;
     }
-    outcomes = PrintVerified(out, std::move(outcomes), *system);
+    outcomes = PrintVerified(out, std::move(outcomes), *system, options.language);
 
     std::size_t failed = 0;
     for (const TweakOutcome& outcome : outcomes)

@@ -31,12 +31,14 @@ std::wstring SettingsFile(const std::string& bytes) {
     return std::wstring(path.begin(), path.end());
 }
 
-// An apply that only notes which boxes it was given.
+// An apply that only notes which boxes and options it was given.
 struct ApplyRecorder {
     std::string boxes;
-    CliPlatform platform{nullptr, [this](const std::vector<const Tweak*>& ticked, bool, bool, std::ostream&,
-                                         std::ostream&) {
+    ApplyOptions options;
+    CliPlatform platform{nullptr, [this](const std::vector<const Tweak*>& ticked, const ApplyOptions& given,
+                                         std::ostream&, std::ostream&) {
                              for (const Tweak* tweak : ticked) boxes += std::string(tweak->Control.begin(), tweak->Control.end()) + " ";
+                             options = given;
                              return 0;
                          }};
 };
@@ -180,6 +182,27 @@ TEST(CliList, SpeaksEitherLanguageAndExplains) {
     }
 }
 
+// apply hands its options to the platform: the captions it prints follow --lang, Chinese by default.
+TEST(CliApply, PassesItsOptionsToThePlatform) {
+    struct Case {
+        std::vector<std::wstring> args;
+        bool undo, restorePoint;
+        std::string_view language;
+    };
+    const Case cases[] = {
+        {{L"apply"}, false, false, "zh"},
+        {{L"apply", L"--undo", L"--lang", L"en"}, true, false, "en"},
+        {{L"apply", L"--restore-point", L"--lang", L"zh"}, false, true, "zh"},
+    };
+    for (const Case& c : cases) {
+        ApplyRecorder apply;
+        ASSERT_EQ(Cli(c.args, &apply.platform).status, 0);
+        EXPECT_EQ(apply.options.undo, c.undo);
+        EXPECT_EQ(apply.options.restorePoint, c.restorePoint);
+        EXPECT_EQ(apply.options.language, c.language);
+    }
+}
+
 TEST(CliErrors, BadInputGivesOneLineOnStderrAndStatus2) {
     const std::vector<std::vector<std::wstring>> cases{
         {},
@@ -194,6 +217,7 @@ TEST(CliErrors, BadInputGivesOneLineOnStderrAndStatus2) {
         {L"plan", L"--existing-key", L"HKLM\\Software"},
         {L"list", L"--undo"},
         {L"list", L"--lang", L"fr"},
+        {L"apply", L"--lang", L"en-GB"},
         {L"list", L"--lang", L"EN"},
         {L"list", L"--lang"},
         {L"plan", L"--lang", L"en"},
