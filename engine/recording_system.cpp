@@ -52,26 +52,29 @@ bool RecordingSystem::RemoveHostsBlock() { return Record(L"RemoveHostsBlock", {}
 
 bool RecordingSystem::KeyExists(const std::wstring& hkcuPath) {
     Record(L"KeyExists", {L"HKCU", hkcuPath});
+    bool exists = false;
     for (const std::wstring& key : machine_.existingHkcuKeys)
-        if (EqualsIgnoringAsciiCase(key, hkcuPath)) return true;
-    return false;
+        if (EqualsIgnoringAsciiCase(key, hkcuPath)) exists = true;
+    calls_.back().answer = exists ? L"yes" : L"no";
+    return exists;
 }
 
 std::wstring RecordingSystem::FindRunningImagePath(const std::wstring& mask) {
     Record(L"FindRunningImagePath", {mask});
     for (const std::wstring& image : machine_.runningImages)
-        if (MatchesMask(image, mask)) return image;
+        if (MatchesMask(image, mask)) return calls_.back().answer = image;
     return {};
 }
 
 bool RecordingSystem::Is64BitOs() {
     Record(L"Is64BitOs", {});
+    calls_.back().answer = machine_.is64BitOs ? L"yes" : L"no";
     return machine_.is64BitOs;
 }
 
 std::wstring RecordingSystem::GetWindowsDir() {
     Record(L"GetWindowsDir", {});
-    return machine_.windowsDir;
+    return calls_.back().answer = machine_.windowsDir;
 }
 
 TargetState RecordingSystem::ReadTarget(const Target& target) {

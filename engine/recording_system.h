@@ -32,6 +32,9 @@ struct RecordedCall {
     std::wstring tweak;       // the box whose step made the call
     std::wstring operation;   // "SetDword", "KeyExists", ...
     std::vector<std::wstring> args;
+    // A query's answer on the described machine: "yes" or "no", a path or folder ("" for none).
+    // Not part of the plan line: a plan lists what a run asks, not what one machine answers.
+    std::wstring answer;
 
     // The plan line: tweak, operation and arguments separated by one TAB.
     std::wstring Line() const;
