@@ -10,6 +10,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/language_captions.h"
 #include "engine/recording_system.h"
+#include "engine/reg_export.h"
 #include "engine/run.h"
 #include "engine/selection_file.h"
 #include "engine/state.h"
@@ -30,6 +31,10 @@ const char* const kUsage =
     "      prints every call that a run would make, in order, without changing anything;\n"
     "      LIST is a comma-separated list of box names such as CheckBox1,CheckBox12\n"
     "      FILE is a Settings.ini in ANSI, or in UTF-8 or UTF-16LE with a byte-order mark\n"
+    "  vorlisk-cli export --format reg [--undo] [--select ...|--settings FILE] [machine options as for plan]\n"
+    "                     [--out FILE]\n"
+    "      writes the registry steps of the selection as a .reg file (UTF-16LE) to FILE or stdout; every\n"
+    "      other step, and each query with its answer, is a comment line where the run would make it\n"
     "  vorlisk-cli apply [--undo] [--select ...|--settings FILE] [--restore-point] [--lang zh|en]\n"
     "      carries out the run on this machine (Windows only, as administrator), then reads back\n"
     "      what its steps changed: a step whose change did not hold counts as failed\n"
@@ -54,6 +59,8 @@ struct Options {
     bool restorePoint = false;
     bool steps = false;
     bool explain = false;
+    std::optional<std::wstring> format;  // export
+    std::optional<std::wstring> outFile;  // export
     std::string_view language = kDefaultLanguage;
     DescribedMachine machine;
 };
@@ -62,12 +69,15 @@ std::string Quoted(const std::wstring& s) { return "'" + ToUtf8(s) + "'"; }
 
 Options Parse(const std::vector<std::wstring>& args) {
     Options o;
-    if (args.empty()) throw UsageError{"missing command (list, plan, apply or status); see --help"};
+    if (args.empty()) throw UsageError{"missing command (list, plan, export, apply or status); see --help"};
     o.command = ToUtf8(args[0]);
-    if (o.command != "list" && o.command != "plan" && o.command != "apply" && o.command != "status")
+    if (o.command != "list" && o.command != "plan" && o.command != "export" && o.command != "apply" &&
+        o.command != "status")
         throw UsageError{"unknown command " + Quoted(args[0]) + "; see --help"};
-    const bool list = o.command == "list", plan = o.command == "plan", apply = o.command == "apply",
-               status = o.command == "status";
+    const bool list = o.command == "list", apply = o.command == "apply", status = o.command == "status",
+               exportReg = o.command == "export";
+    // export answers the run's queries as plan does: the same machine options.
+    const bool plan = o.command == "plan" || exportReg;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::wstring& option = args[i];
         auto value = [&]() -> std::wstring {
@@ -80,6 +90,11 @@ Options Parse(const std::vector<std::wstring>& args) {
         else if (apply && option == L"--restore-point") o.restorePoint = true;
         else if (status && option == L"--steps") o.steps = true;
         else if (list && option == L"--explain") o.explain = true;
+        else if (exportReg && option == L"--format") {
+            const std::wstring v = value();
+            if (v != L"reg") throw UsageError{"--format must be reg, not " + Quoted(v)};
+            o.format = v;
+        } else if (exportReg && option == L"--out") o.outFile = value();
         else if ((list || status || apply) && option == L"--lang") {
             const std::wstring v = value();
             // Exactly the codes as written: a language file's name, not a guess at one.
@@ -104,6 +119,7 @@ Options Parse(const std::vector<std::wstring>& args) {
         } else throw UsageError{"unknown option " + Quoted(option) + " for " + o.command + "; see --help"};
     }
     if (o.select && o.settings) throw UsageError{"--select and --settings exclude each other"};
+    if (exportReg && !o.format) throw UsageError{"export needs --format reg"};
     return o;
 }
 
@@ -192,7 +208,8 @@ private:
     std::unique_ptr<System> real_;
 };
 
-int Plan(const Options& o, const std::set<const Tweak*>& ticked, std::ostream& out, const CliPlatform* platform) {
+// The calls a run of the selection would make, its queries answered as the options say.
+std::vector<RecordedCall> RecordRun(const Options& o, const std::set<const Tweak*>& ticked, const CliPlatform* platform) {
     std::unique_ptr<RecordingSystem> recorder;
     if (o.realMachine) {
         if (!platform || !platform->makeReadOnlyRealSystem)
@@ -205,9 +222,41 @@ int Plan(const Options& o, const std::set<const Tweak*>& ticked, std::ostream& o
     observer.isTicked = [&](const Tweak& t) { return ticked.count(&t) != 0; };
     observer.beforeTweak = [&](const Tweak& t) { recorder->SetCurrentTweak(t.Control); };
     RunTweaks(TweaksInRunOrder(), *recorder, observer, o.undo ? RunMode::Undo : RunMode::Apply);
+    return recorder->Calls();
+}
+
+int Plan(const Options& o, const std::set<const Tweak*>& ticked, std::ostream& out, const CliPlatform* platform) {
     std::string text;
-    for (const RecordedCall& call : recorder->Calls()) text += ToUtf8(call.Line()) + "\n";
+    for (const RecordedCall& call : RecordRun(o, ticked, platform)) text += ToUtf8(call.Line()) + "\n";
     out << text;
+    return 0;
+}
+
+int ExportReg(const Options& o, const std::set<const Tweak*>& ticked, std::ostream& out, std::ostream& err,
+              const CliPlatform* platform) {
+    std::wstring boxes;
+    for (const Tweak* tweak : TweaksInRunOrder())
+        if (ticked.count(tweak)) boxes += (boxes.empty() ? L"" : L",") + tweak->Control;
+    const std::wstring description = std::wstring(L"Vorlisk: the registry steps of an ") +
+                                     (o.undo ? L"undo" : L"apply") + L" run of " +
+                                     (boxes.empty() ? std::wstring(L"no box") : boxes) + L", queries answered for " +
+                                     (o.realMachine ? L"this machine" : L"the described machine");
+    const std::string bytes = RegFileBytes(RegFileLines(RecordRun(o, ticked, platform), description));
+    if (!o.outFile) {
+        out << bytes;
+        return 0;
+    }
+#ifdef _WIN32
+    std::ofstream file(o.outFile->c_str(), std::ios::binary | std::ios::trunc);
+#else
+    std::ofstream file(ToUtf8(*o.outFile), std::ios::binary | std::ios::trunc);
+#endif
+    file << bytes;
+    file.close();
+    if (!file) {
+        err << "vorlisk-cli: cannot write " << Quoted(*o.outFile) << '\n';
+        return 1;
+    }
     return 0;
 }
 
@@ -245,6 +294,7 @@ int RunCli(const std::vector<std::wstring>& args, std::ostream& out, std::ostrea
         if (o.command == "list") return List(o, out);
         const std::set<const Tweak*> ticked = Selection(o);
         if (o.command == "plan") return Plan(o, ticked, out, platform);
+        if (o.command == "export") return ExportReg(o, ticked, out, err, platform);
         if (o.command == "status") return Status(o, ticked, out, err, platform);
         if (!platform || !platform->apply) throw UsageError{"apply changes a Windows system and works only in the Windows build"};
         std::vector<const Tweak*> inOrder;

@@ -50,7 +50,12 @@ std::vector<std::wstring> RegFileLines(const std::vector<RecordedCall>& calls, c
         L"",
     };
     std::wstring section;  // the open section's header; empty when none is open
+    std::wstring tweak;
     for (const RecordedCall& call : calls) {
+        if (call.tweak != tweak) {
+            tweak = call.tweak;
+            lines.push_back(L"; " + tweak);  // whose steps follow, for the reader
+        }
         const bool value = call.operation == L"SetDword" || call.operation == L"SetString" ||
                            call.operation == L"DeleteValue";
         if (!value) {

@@ -14,7 +14,7 @@ namespace vorlisk {
 // line, comment lines saying what importing does and how (the `description` first), then the
 // registry steps. A section starts whenever the key changes and ends with an empty line; values
 // are written as dword:xxxxxxxx (two's complement), "text" with \ and " escaped, or - (deleted),
-// the default value as @. A query is a comment with its answer; every step a .reg file cannot
+// the default value as @. Each tweak's steps begin with a comment naming its box. A query is a comment with its answer; every step a .reg file cannot
 // carry (commands, pauses, the hosts block, ending a process) is a comment at its place.
 std::vector<std::wstring> RegFileLines(const std::vector<RecordedCall>& calls, const std::wstring& description);
 

@@ -49,7 +49,9 @@ std::string ReadFile(const std::string& path) {
 }
 
 TEST(CliPlan, PrintsTheGoldenTranscripts) {
-    for (const GoldenCase& c : kGoldenCases) {
+    const std::vector<GoldenCase> cases = ReadGoldenCases(VORLISK_GOLDEN_DIR);
+    ASSERT_GE(cases.size(), 10u);  // the table was found and read
+    for (const GoldenCase& c : cases) {
         const std::string expected = ReadFile(std::string(VORLISK_GOLDEN_DIR) + "/" + c.file);
         ASSERT_FALSE(expected.empty()) << c.file;
         const Result r = Cli(c.Args());
@@ -57,6 +59,26 @@ TEST(CliPlan, PrintsTheGoldenTranscripts) {
         EXPECT_EQ(r.err, "") << c.file;
         EXPECT_EQ(r.out, expected) << c.file;
     }
+}
+
+// The README beside the golden files lists every case, in the table's order, as a shell command line.
+TEST(CliPlan, TheGoldenReadmeListsExactlyTheTable) {
+    const auto shellWord = [](const std::string& arg) {
+        const bool plain = arg.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789,._-") ==
+                           std::string::npos;
+        return plain ? arg : "'" + arg + "'";
+    };
+    std::vector<std::string> expected;
+    for (const GoldenCase& c : ReadGoldenCases(VORLISK_GOLDEN_DIR)) {
+        std::string command = "vorlisk-cli";
+        for (const std::string& arg : c.args) command += " " + shellWord(arg);
+        expected.push_back("| `" + c.file + "` | `" + command + "` |");
+    }
+    std::vector<std::string> rows;
+    std::istringstream readme(ReadFile(std::string(VORLISK_GOLDEN_DIR) + "/README.md"));
+    for (std::string line; std::getline(readme, line);)
+        if (line.rfind("| `", 0) == 0) rows.push_back(line);
+    EXPECT_EQ(rows, expected);
 }
 
 TEST(CliPlan, SelectsBoxesByListSettingsOrNothing) {
@@ -182,6 +204,19 @@ TEST(CliList, SpeaksEitherLanguageAndExplains) {
     }
 }
 
+// export --out writes to the file exactly what it would print; a file it cannot write is status 1.
+TEST(CliExport, WritesTheFileItWouldPrint) {
+    const std::string path = testing::TempDir() + "vorlisk_export.reg";
+    const Result written = Cli({L"export", L"--format", L"reg", L"--undo", L"--out", FromUtf8(path)});
+    EXPECT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(written.out, "");
+    EXPECT_EQ(ReadFile(path), Cli({L"export", L"--format", L"reg", L"--undo"}).out);
+
+    const Result refused = Cli({L"export", L"--format", L"reg", L"--out", FromUtf8(testing::TempDir() + "no/such/dir/x.reg")});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err.rfind("vorlisk-cli: cannot write '", 0), 0u) << refused.err;
+}
+
 // apply hands its options to the platform: the captions it prints follow --lang, Chinese by default.
 TEST(CliApply, PassesItsOptionsToThePlatform) {
     struct Case {
@@ -218,6 +253,9 @@ TEST(CliErrors, BadInputGivesOneLineOnStderrAndStatus2) {
         {L"list", L"--undo"},
         {L"list", L"--lang", L"fr"},
         {L"apply", L"--lang", L"en-GB"},
+        {L"export"},
+        {L"export", L"--format", L"csv"},
+        {L"export", L"--format", L"reg", L"--steps"},
         {L"list", L"--lang", L"EN"},
         {L"list", L"--lang"},
         {L"plan", L"--lang", L"en"},

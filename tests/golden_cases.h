@@ -1,38 +1,42 @@
-// The command lines of the golden plan transcripts in tests/golden/. Shared by the native test and
-// the Windows test that runs vorlisk-cli.exe under Wine, so both builds are held to the same bytes.
+// The golden command lines (tests/golden/cases.tsv): one table read by the native test, the Wine
+// check of the Windows build (scripts/wine-plan-check.sh) and the README test, so that all three are
+// held to the same cases.
 #pragma once
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "engine/text.h"
 
 namespace vorlisk {
 
 struct GoldenCase {
-    const char* file;
-    std::vector<const wchar_t*> args;
+    std::string file;               // in tests/golden/, holding the exact output
+    std::vector<std::string> args;  // of vorlisk-cli, UTF-8
 
-    std::vector<std::wstring> Args() const { return {args.begin(), args.end()}; }
+    std::vector<std::wstring> Args() const {
+        std::vector<std::wstring> wide;
+        for (const std::string& arg : args) wide.push_back(FromUtf8(arg));
+        return wide;
+    }
 };
 
-inline const std::vector<GoldenCase> kGoldenCases{
-    {"tracking_apply_x64.txt", {L"plan"}},
-    {"tracking_undo_x64.txt", {L"plan", L"--undo"}},
-    {"tracking_apply_x86.txt", {L"plan", L"--os", L"x86"}},
-    {"tracking_undo_x86.txt", {L"plan", L"--undo", L"--os", L"x86"}},
-    {"all_apply_x64.txt", {L"plan", L"--select", L"all"}},
-    {"all_undo_x64.txt", {L"plan", L"--select", L"all", L"--undo"}},
-    {"machine_apply_x86.txt",
-     {L"plan", L"--select", L"CheckBox8,CheckBox35,CheckBox114,CheckBox130", L"--os", L"x86", L"--running",
-      L"C:\\Windows\\SystemApps\\Microsoft.Windows.Cortana_cw5n1h2txyewy\\SearchUI.exe", L"--existing-key",
-      L"HKCU\\SOFTWARE\\Classes\\Local Settings\\Software\\Microsoft\\Windows\\CurrentVersion\\AppContainer\\Storage\\"
-      L"microsoft.microsoftedge_8wekyb3d8bbwe\\MicrosoftEdge\\Main",
-      L"--windows-dir", L"D:\\Windows"}},
-    {"machine_undo_x86.txt",
-     {L"plan", L"--undo", L"--select", L"CheckBox8,CheckBox35,CheckBox114,CheckBox130", L"--os", L"x86", L"--running",
-      L"C:\\Windows\\SystemApps\\Microsoft.Windows.Cortana_cw5n1h2txyewy\\SearchUI.exe", L"--existing-key",
-      L"HKCU\\SOFTWARE\\Classes\\Local Settings\\Software\\Microsoft\\Windows\\CurrentVersion\\AppContainer\\Storage\\"
-      L"microsoft.microsoftedge_8wekyb3d8bbwe\\MicrosoftEdge\\Main",
-      L"--windows-dir", L"D:\\Windows"}},
-};
+// Lines "FILE<TAB>ARG<TAB>ARG..."; lines starting with "#" are comments.
+inline std::vector<GoldenCase> ReadGoldenCases(const std::string& goldenDir) {
+    std::vector<GoldenCase> cases;
+    std::ifstream file(goldenDir + "/cases.tsv");
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        GoldenCase c;
+        std::getline(fields, c.file, '\t');
+        for (std::string arg; std::getline(fields, arg, '\t');) c.args.push_back(arg);
+        cases.push_back(std::move(c));
+    }
+    return cases;
+}
 
 }  // namespace vorlisk

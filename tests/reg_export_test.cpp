@@ -45,6 +45,7 @@ TEST(RegExport, WritesValuesSectionsAndCommentsInRunOrder) {
         "; \"reg import FILE /reg:64\", so that the keys land in the 64-bit view of the registry.",
         "; Steps that a .reg file cannot carry are comments at the place where the run makes them.",
         "",
+        "; CheckBox1",
         "; CheckBox1\tKeyExists\tHKCU\t\\Software\\A\t= yes",
         "[HKEY_LOCAL_MACHINE\\SOFTWARE\\K]",
         "\"Zero\"=dword:00000000",
@@ -72,9 +73,9 @@ TEST(RegExport, WritesValuesSectionsAndCommentsInRunOrder) {
 
 TEST(RegExport, WithoutRegistryStepsHasNoSection) {
     const auto lines = RegFileLines({Call(L"Is64BitOs", {}, L"no"), Call(L"RemoveHostsBlock", {})}, L"d");
-    ASSERT_EQ(lines.size(), 10u);
-    EXPECT_EQ(ToUtf8(lines[8]), "; CheckBox1\tIs64BitOs\t= no");
-    EXPECT_EQ(ToUtf8(lines[9]), "; CheckBox1\tRemoveHostsBlock");
+    ASSERT_EQ(lines.size(), 11u);
+    EXPECT_EQ(ToUtf8(lines[9]), "; CheckBox1\tIs64BitOs\t= no");
+    EXPECT_EQ(ToUtf8(lines[10]), "; CheckBox1\tRemoveHostsBlock");
 }
 
 TEST(RegExport, BytesAreUtf16LittleEndianWithByteOrderMarkAndCrLf) {
