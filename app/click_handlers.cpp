@@ -13,24 +13,9 @@ constexpr unsigned kRebootForced = EWX_REBOOT | EWX_FORCE;      // 6
 constexpr unsigned kPowerOffForced = EWX_POWEROFF | EWX_FORCE;  // 12
 
 struct Click {
+    Form1Events& form;
     HWND form1;
     ShellAndPower& shell;
-};
-
-// Links to the maker's pages: one shell "open" each, as the desktop user (a browser needs no
-// administrator rights).
-struct WebLink {
-    std::wstring_view control;
-    const wchar_t* url;
-};
-constexpr WebLink kWebLinks[] = {
-    {L"Label3", build::kHomePageUrl},
-    {L"Homepage1", build::kHomePageUrl},
-    {L"Button5", build::kVpnBenefitsUrl},
-    {L"HideIPOnline1", build::kVpnBenefitsUrl},
-    {L"Button1", build::kMyIpAddressUrl},
-    {L"Image1", build::kVpnAffiliateUrl},
-    {L"Image2", build::kShareUrl},
 };
 
 // The system tools of the Utilities menu: administrator tools, started elevated as this program
@@ -38,91 +23,116 @@ constexpr WebLink kWebLinks[] = {
 // be looked for in the App Paths of the user's registry and in PATH, where a user-writable folder
 // could supply its own copy.
 enum class Folder { System, Windows };
-struct SystemTool {
-    std::wstring_view control;
-    std::wstring_view file;
-    Folder folder;
-};
-constexpr SystemTool kSystemTools[] = {
-    {L"askManager1", L"taskmgr.exe", Folder::System},
-    {L"RegistryEditor1", L"regedit.exe", Folder::Windows},
-    {L"DiskCleanup1", L"cleanmgr.exe", Folder::System},
-    {L"WindowsServices1", L"services.msc", Folder::System},
-    {L"SystemConfig1", L"msconfig.exe", Folder::System},
-    {L"EventsViewer1", L"eventvwr.exe", Folder::System},
-    {L"WindowsUpdates1", L"wuapp.exe", Folder::System},
-    {L"WindowsFirewall1", L"wf.msc", Folder::System},
-    {L"SystemDetails1", L"msinfo32.exe", Folder::System},
-    {L"SystemRestore1", L"rstrui.exe", Folder::System},
-    {L"UACSettings1", L"UserAccountControlSettings.exe", Folder::System},
-};
+
+void OpenSystemTool(const Click& click, Folder in, const wchar_t* file) {
+    std::wstring folder = in == Folder::System ? GetSystemDir() : GetWindowsDir();
+    if (folder.empty()) return;
+    if (folder.back() != L'\\') folder += L'\\';
+    ShellOpen(click.shell, folder + file);
+}
+
+// The maker's pages: a browser needs no administrator rights, so each opens as the desktop user.
+void OpenWebPage(const Click& click, const wchar_t* url) { ShellOpenAsUser(click.shell, url); }
+
+// ---- Handlers, by the names of their controls ----
+
+void Label3Click(const Click& click) { OpenWebPage(click, build::kHomePageUrl); }
+void Button5Click(const Click& click) { OpenWebPage(click, build::kVpnBenefitsUrl); }
+void Button1Click(const Click& click) { OpenWebPage(click, build::kMyIpAddressUrl); }
+void Button2Click(const Click& click) { click.form.Button2Click(); }
+void Button4Click(const Click& click) { click.form.Button4Click(); }
+void Image2Click(const Click& click) { OpenWebPage(click, build::kShareUrl); }
+void Image1Click(const Click& click) { OpenWebPage(click, build::kVpnAffiliateUrl); }
 
 void RebootPC1Click(const Click& click) { click.shell.Exit(kRebootForced); }
-
 void ShutdownComputer1Click(const Click& click) { click.shell.Exit(kPowerOffForced); }
-
+void HideIPOnline1Click(const Click& click) { OpenWebPage(click, build::kVpnBenefitsUrl); }
 void OpenChangelog1Click(const Click& click) { OpenBesideProgram(click.shell, L"Changelog.txt"); }
-
 void OpenEULA1Click(const Click& click) { OpenBesideProgram(click.shell, L"EULA.txt"); }
+void RefreshState1Click(const Click& click) { click.form.RefreshState1Click(); }
+void RestoreRun1Click(const Click& click) { click.form.RestoreRun1Click(); }
+void Exit1Click(const Click& click) { click.form.Exit1Click(); }
 
+void askManager1Click(const Click& click) { OpenSystemTool(click, Folder::System, L"taskmgr.exe"); }
+void RegistryEditor1Click(const Click& click) { OpenSystemTool(click, Folder::Windows, L"regedit.exe"); }
+void DiskCleanup1Click(const Click& click) { OpenSystemTool(click, Folder::System, L"cleanmgr.exe"); }
+void WindowsServices1Click(const Click& click) { OpenSystemTool(click, Folder::System, L"services.msc"); }
+void SystemConfig1Click(const Click& click) { OpenSystemTool(click, Folder::System, L"msconfig.exe"); }
+void EventsViewer1Click(const Click& click) { OpenSystemTool(click, Folder::System, L"eventvwr.exe"); }
+void WindowsUpdates1Click(const Click& click) { OpenSystemTool(click, Folder::System, L"wuapp.exe"); }
+void WindowsFirewall1Click(const Click& click) { OpenSystemTool(click, Folder::System, L"wf.msc"); }
 void OpenHostsFile1Click(const Click& click) {
     const std::wstring systemDir = GetSystemDir();
     if (systemDir.empty()) return;  // never a bare "notepad.exe" from an elevated program
     const std::wstring folder = systemDir.back() == L'\\' ? systemDir : systemDir + L'\\';
     click.shell.RunAs(click.form1, folder + L"notepad.exe", L"\"" + folder + L"drivers\\etc\\hosts\"");
 }
+void SystemDetails1Click(const Click& click) { OpenSystemTool(click, Folder::System, L"msinfo32.exe"); }
+void SystemRestore1Click(const Click& click) { OpenSystemTool(click, Folder::System, L"rstrui.exe"); }
+void UACSettings1Click(const Click& click) {
+    OpenSystemTool(click, Folder::System, L"UserAccountControlSettings.exe");
+}
 
+void Homepage1Click(const Click& click) { OpenWebPage(click, build::kHomePageUrl); }
 void About1Click(const Click&) {
     if (TForm2* about = Form2()) about->ShowModal();
 }
 
-struct NamedHandler {
-    std::wstring_view control;
+void Language1Click(const Click& click) { click.form.Language1Click(); }
+
+struct CommandHandler {
+    Command command;
     void (*handler)(const Click&);
 };
-constexpr NamedHandler kHandlers[] = {
-    {L"RebootPC1", RebootPC1Click},
-    {L"ShutdownComputer1", ShutdownComputer1Click},
-    {L"OpenChangelog1", OpenChangelog1Click},
-    {L"OpenEULA1", OpenEULA1Click},
-    {L"OpenHostsFile1", OpenHostsFile1Click},
-    {L"About1", About1Click},
+// A new command: its name in Command, its control or menu item in the layout, a handler above and
+// its row here.
+constexpr CommandHandler kHandlers[] = {
+    {Command::Label3, Label3Click},
+    {Command::Button5, Button5Click},
+    {Command::Button1, Button1Click},
+    {Command::Button2, Button2Click},
+    {Command::Button4, Button4Click},
+    {Command::Image2, Image2Click},
+    {Command::Image1, Image1Click},
+    {Command::RebootPC1, RebootPC1Click},
+    {Command::ShutdownComputer1, ShutdownComputer1Click},
+    {Command::HideIPOnline1, HideIPOnline1Click},
+    {Command::OpenChangelog1, OpenChangelog1Click},
+    {Command::OpenEULA1, OpenEULA1Click},
+    {Command::RefreshState1, RefreshState1Click},
+    {Command::RestoreRun1, RestoreRun1Click},
+    {Command::Exit1, Exit1Click},
+    {Command::askManager1, askManager1Click},
+    {Command::RegistryEditor1, RegistryEditor1Click},
+    {Command::DiskCleanup1, DiskCleanup1Click},
+    {Command::WindowsServices1, WindowsServices1Click},
+    {Command::SystemConfig1, SystemConfig1Click},
+    {Command::EventsViewer1, EventsViewer1Click},
+    {Command::WindowsUpdates1, WindowsUpdates1Click},
+    {Command::WindowsFirewall1, WindowsFirewall1Click},
+    {Command::OpenHostsFile1, OpenHostsFile1Click},
+    {Command::SystemDetails1, SystemDetails1Click},
+    {Command::SystemRestore1, SystemRestore1Click},
+    {Command::UACSettings1, UACSettings1Click},
+    {Command::Homepage1, Homepage1Click},
+    {Command::About1, About1Click},
+    {Command::Language1, Language1Click},
 };
-
-void OpenSystemTool(const Click& click, const SystemTool& tool) {
-    std::wstring folder = tool.folder == Folder::System ? GetSystemDir() : GetWindowsDir();
-    if (folder.empty()) return;
-    if (folder.back() != L'\\') folder += L'\\';
-    ShellOpen(click.shell, folder + std::wstring(tool.file));
-}
 
 }  // namespace
 
-bool HandleForm1Click(std::wstring_view control, HWND form1, ShellAndPower& shell) {
-    const Click click{form1, shell};
-    for (const auto& entry : kHandlers) {
-        if (entry.control == control) {
-            entry.handler(click);
-            return true;
-        }
-    }
-    for (const auto& link : kWebLinks) {
-        if (link.control == control) {
-            ShellOpenAsUser(shell, link.url);
-            return true;
-        }
-    }
-    for (const auto& tool : kSystemTools) {
-        if (tool.control == control) {
-            OpenSystemTool(click, tool);
+bool HandleForm1Click(Command command, Form1Events& form, HWND form1, ShellAndPower& shell) {
+    for (const CommandHandler& entry : kHandlers) {
+        if (entry.command == command) {
+            entry.handler(Click{form, form1, shell});
             return true;
         }
     }
     return false;
 }
 
-bool HandleForm1Click(std::wstring_view control, HWND form1) {
-    return HandleForm1Click(control, form1, RealShellAndPower());
+bool HandleForm1Click(Command command, Form1Events& form, HWND form1) {
+    return HandleForm1Click(command, form, form1, RealShellAndPower());
 }
 
 }  // namespace vorlisk

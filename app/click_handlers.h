@@ -1,21 +1,34 @@
-// Click handlers of the menus, header buttons, link labels and pictures of the main window,
-// and the About box. The main window routes every such click here by the control's name.
+// The main window's commands: one table of {command, handler} for its buttons, links, pictures and
+// menu items, and the About box. The window routes every click here by its command id.
 #pragma once
 
 #include <windows.h>
 
-#include <string_view>
+#include "app/form1_layout.h"
 
 namespace vorlisk {
+
+// The handlers that belong to the main window itself: the runs, the end and the language.
+class Form1Events {
+public:
+    virtual void Button2Click() = 0;
+    virtual void Button4Click() = 0;
+    virtual void Exit1Click() = 0;
+    // Reads every tweak's state again; nothing during a run, which reads them at its end.
+    virtual void RefreshState1Click() = 0;
+    // Puts the machine back as it was before a chosen run; nothing during a run.
+    virtual void RestoreRun1Click() = 0;
+    virtual void Language1Click() = 0;
+
+protected:
+    ~Form1Events() = default;
+};
 
 // Creates the hidden About box (Form2); called once at start, after Form1 exists.
 void CreateForm2(HINSTANCE instance, HWND form1);
 
-// Handles a click of a menu item or link control of Form1, named as in the window's tables:
-// "RebootPC1", "ShutdownComputer1", "HideIPOnline1", "OpenChangelog1", "OpenEULA1",
-// "askManager1" ... "UACSettings1", "OpenHostsFile1", "Homepage1", "About1",
-// "Label3", "Button5", "Button1", "Image1", "Image2". ("Exit1" is Form1's own.)
-// Returns false for a name it does not handle.
-bool HandleForm1Click(std::wstring_view control, HWND form1);
+// Runs the handler of `command`, given by the window `form1` whose own handlers are `form`.
+// Returns false for Command::None and any id that is no command (a check box's).
+bool HandleForm1Click(Command command, Form1Events& form, HWND form1);
 
 }  // namespace vorlisk

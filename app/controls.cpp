@@ -4,60 +4,47 @@
 #include <wincodec.h>
 
 #include <algorithm>
+#include <iterator>
+#include <type_traits>
+
+#include "engine/text.h"
+#include "engine/windows/com_ptr.h"
 
 namespace vorlisk {
 
 namespace {
 
-constexpr const wchar_t* kWindowClass = L"VorliskWindow";
-
-template <class T>
-class ComPtr {
-public:
-    ComPtr() = default;
-    ~ComPtr() {
-        if (p_) p_->Release();
-    }
-    ComPtr(const ComPtr&) = delete;
-    ComPtr& operator=(const ComPtr&) = delete;
-    T** Out() { return &p_; }
-    T* operator->() const { return p_; }
-    T* Get() const { return p_; }
-
-private:
-    T* p_ = nullptr;
-};
-
 // Decodes a PNG resource into a top-down 32-bit premultiplied DIB section.
-HBITMAP LoadPngResource(int resource, int& width, int& height) {
+Bitmap LoadPngResource(int resource, int& width, int& height) {
     HMODULE module = GetModuleHandleW(nullptr);
     HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(resource), MAKEINTRESOURCEW(10) /* RT_RCDATA */);
-    if (!found) return nullptr;
+    if (!found) return {};
     HGLOBAL loaded = LoadResource(module, found);
     const void* bytes = loaded ? LockResource(loaded) : nullptr;
     const DWORD size = SizeofResource(module, found);
-    if (!bytes || size == 0) return nullptr;
+    if (!bytes || size == 0) return {};
 
     ComPtr<IWICImagingFactory> factory;
     if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                reinterpret_cast<void**>(factory.Out()))))
-        return nullptr;
+                                factory.ReceiveVoid())))
+        return {};
     ComPtr<IWICStream> stream;
-    if (FAILED(factory->CreateStream(stream.Out())) ||
+    if (FAILED(factory->CreateStream(stream.Receive())) ||
         FAILED(stream->InitializeFromMemory(static_cast<BYTE*>(const_cast<void*>(bytes)), size)))
-        return nullptr;
+        return {};
     ComPtr<IWICBitmapDecoder> decoder;
-    if (FAILED(factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnLoad, decoder.Out())))
-        return nullptr;
+    if (FAILED(factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnLoad,
+                                                decoder.Receive())))
+        return {};
     ComPtr<IWICBitmapFrameDecode> frame;
-    if (FAILED(decoder->GetFrame(0, frame.Out()))) return nullptr;
+    if (FAILED(decoder->GetFrame(0, frame.Receive()))) return {};
     ComPtr<IWICFormatConverter> converter;
-    if (FAILED(factory->CreateFormatConverter(converter.Out())) ||
+    if (FAILED(factory->CreateFormatConverter(converter.Receive())) ||
         FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr,
                                      0.0, WICBitmapPaletteTypeCustom)))
-        return nullptr;
+        return {};
     UINT w = 0, h = 0;
-    if (FAILED(converter->GetSize(&w, &h)) || w == 0 || h == 0) return nullptr;
+    if (FAILED(converter->GetSize(&w, &h)) || w == 0 || h == 0) return {};
 
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -67,12 +54,8 @@ HBITMAP LoadPngResource(int resource, int& width, int& height) {
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bitmap) return nullptr;
-    if (FAILED(converter->CopyPixels(nullptr, w * 4, w * h * 4, static_cast<BYTE*>(bits)))) {
-        DeleteObject(bitmap);
-        return nullptr;
-    }
+    Bitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!bitmap || FAILED(converter->CopyPixels(nullptr, w * 4, w * h * 4, static_cast<BYTE*>(bits)))) return {};
     width = static_cast<int>(w);
     height = static_cast<int>(h);
     return bitmap;
@@ -103,14 +86,30 @@ Font MakeFont(const wchar_t* face, int height, bool bold, bool underline) {
     return Font(CreateFontIndirectW(&lf));
 }
 
-std::wstring Widen(const char* utf8) {
-    if (!utf8 || !*utf8) return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
-    if (n <= 0) return std::wstring(utf8, utf8 + lstrlenA(utf8));
-    std::wstring text(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8, -1, text.data(), n);
-    text.resize(static_cast<size_t>(n - 1));
-    return text;
+HFONT FontSet::Get(FontKind kind) {
+    struct Spec {
+        int height;
+        bool bold, underline;
+    };
+    // In the order of FontKind.
+    constexpr Spec kSpecs[] = {{-11, false, false}, {-11, true, false}, {-19, false, false},
+                               {-11, false, true},  {-13, true, false}, {-11, true, true}};
+    static_assert(std::size(kSpecs) == std::extent_v<decltype(fonts_)>);
+    const auto index = static_cast<size_t>(kind);
+    if (!fonts_[index]) {
+        const Spec& spec = kSpecs[index];
+        fonts_[index] = MakeFont(L"Tahoma", spec.height, spec.bold, spec.underline);
+    }
+    return fonts_[index].Get();
+}
+
+std::optional<SIZE> TextSize(HWND window, HFONT font, std::wstring_view text) {
+    const WindowDc dc(window);
+    if (!dc) return std::nullopt;
+    const SelectedObject selected(dc.Get(), font);
+    SIZE size{};
+    if (!GetTextExtentPoint32W(dc.Get(), text.data(), static_cast<int>(text.size()), &size)) return std::nullopt;
+    return size;
 }
 
 void ShowErrorBox(const std::wstring& text) {
@@ -127,20 +126,21 @@ Window::~Window() {
 }
 
 void Window::CreateOwnWindow(DWORD exStyle, DWORD style, const wchar_t* text, int x, int y, int width, int height,
-                             HWND parent, HMENU menuOrId) {
-    static const bool registered = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.style = CS_DBLCLKS;
+                             HWND parent, HMENU menuOrId, const WindowClass& windowClass) {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    if (!GetClassInfoExW(instance, windowClass.name, &wc)) {
+        wc.style = windowClass.style;
         wc.lpfnWndProc = &Window::Procedure;
-        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hInstance = instance;
+        wc.hIcon = windowClass.icon;
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.lpszClassName = kWindowClass;
-        return RegisterClassExW(&wc) != 0;
-    }();
-    (void)registered;
-    CreateWindowExW(exStyle, kWindowClass, text, style, x, y, width, height, parent, menuOrId,
-                    GetModuleHandleW(nullptr), this);
+        wc.hbrBackground = windowClass.background;
+        wc.lpszClassName = windowClass.name;
+        RegisterClassExW(&wc);
+    }
+    CreateWindowExW(exStyle, windowClass.name, text, style, x, y, width, height, parent, menuOrId, instance, this);
 }
 
 LRESULT Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) { return Default(message, wParam, lParam); }
@@ -156,14 +156,13 @@ LRESULT CALLBACK Window::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARA
     if (message == WM_NCDESTROY) {
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
         self->hwnd_ = nullptr;
-        self->Destroyed();
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
     try {
         return self->HandleMessage(message, wParam, lParam);
     } catch (const std::exception& error) {
         // The error of an event handler is reported and the program goes on.
-        ShowErrorBox(Widen(error.what()));
+        ShowErrorBox(FromUtf8(error.what()));
     } catch (...) {
         ShowErrorBox(L"Unknown error");
     }
@@ -217,21 +216,6 @@ void SetMarquee(HWND bar, bool on) {
         SendMessageW(bar, PBM_SETPOS, 0, 0);
     }
     InvalidateRect(bar, nullptr, TRUE);
-}
-
-HWND CreateToolTip(HWND owner, HWND tool, const wchar_t* text) {
-    HWND tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
-                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr,
-                               GetModuleHandleW(nullptr), nullptr);
-    if (!tip) return nullptr;
-    TTTOOLINFOW info{};
-    info.cbSize = sizeof info;
-    info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    info.hwnd = owner;
-    info.uId = reinterpret_cast<UINT_PTR>(tool);
-    info.lpszText = const_cast<wchar_t*>(text);
-    SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
-    return tip;
 }
 
 HWND CreateToolTipWindow(HWND owner, int maxWidth) {
@@ -396,7 +380,7 @@ LRESULT ScrollBox::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 Picture::Picture(HWND parent, int id, Place p, int pngResource, COLORREF background)
     : background_(CreateSolidBrush(background)) {
-    bitmap_.Reset(LoadPngResource(pngResource, width_, height_));
+    bitmap_ = LoadPngResource(pngResource, width_, height_);
     CreateOwnWindow(0, WS_CHILD | WS_VISIBLE, L"", p.x, p.y, p.width, p.height, parent,
                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
 }
@@ -411,14 +395,12 @@ LRESULT Picture::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         RECT r;
         GetClientRect(Handle(), &r);
         FillRect(dc, &r, background_.Get());
-        if (bitmap_.Get()) {
-            HDC memory = CreateCompatibleDC(dc);
-            HGDIOBJ old = SelectObject(memory, bitmap_.Get());
+        if (bitmap_) {
+            const MemoryDc memory(dc);
+            const SelectedObject selected(memory.Get(), bitmap_.Get());
             BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
             // gdi32's own entry point: msimg32.dll need not be loaded at start for this one call.
-            GdiAlphaBlend(dc, 0, 0, width_, height_, memory, 0, 0, width_, height_, blend);
-            SelectObject(memory, old);
-            DeleteDC(memory);
+            GdiAlphaBlend(dc, 0, 0, width_, height_, memory.Get(), 0, 0, width_, height_, blend);
         }
         EndPaint(Handle(), &ps);
         return 0;

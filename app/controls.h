@@ -1,52 +1,51 @@
-// A small control layer over Win32: RAII for GDI objects, one window class for the program's own
-// windows (with `this` bound at WM_NCCREATE) and one Create function per kind of control.
-// Windows builds only.
+// A small control layer over Win32: the fonts, one base for the program's own windows (with `this`
+// bound at WM_NCCREATE) and one Create function per kind of control. Windows builds only.
 #pragma once
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "app/gdi.h"
+
 namespace vorlisk {
-
-// Owns one GDI object (font, brush, bitmap) and deletes it once.
-template <class Handle>
-class GdiObject {
-public:
-    GdiObject() = default;
-    explicit GdiObject(Handle handle) : handle_(handle) {}
-    ~GdiObject() { Reset(); }
-    GdiObject(const GdiObject&) = delete;
-    GdiObject& operator=(const GdiObject&) = delete;
-    GdiObject(GdiObject&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-    GdiObject& operator=(GdiObject&& other) noexcept {
-        if (this != &other) {
-            Reset();
-            handle_ = std::exchange(other.handle_, nullptr);
-        }
-        return *this;
-    }
-    Handle Get() const { return handle_; }
-    void Reset(Handle handle = nullptr) {
-        if (handle_) DeleteObject(handle_);
-        handle_ = handle;
-    }
-
-private:
-    Handle handle_ = nullptr;
-};
-
-using Font = GdiObject<HFONT>;
-using Brush = GdiObject<HBRUSH>;
-using Bitmap = GdiObject<HBITMAP>;
 
 // Tahoma-style font of the given pixel height (negative: character height), GB2312 character set.
 Font MakeFont(const wchar_t* face, int height, bool bold = false, bool underline = false);
 
-// UTF-8 (as carried by std::exception::what) to UTF-16.
-std::wstring Widen(const char* utf8);
+// The fonts of the program's windows, all Tahoma of 11 pixels but the header and the title.
+enum class FontKind {
+    Normal,
+    Bold,
+    Header,    // 19 pixels
+    Link,      // underlined
+    Title,     // 13 pixels, bold
+    BoldLink,  // bold, underlined
+};
+
+// One window's fonts, each made when first asked for and deleted with the set.
+class FontSet {
+public:
+    HFONT Get(FontKind kind);
+
+private:
+    Font fonts_[6];
+};
+
+// The extent of `text` in `font` as drawn in `window`; nothing when it cannot be measured.
+std::optional<SIZE> TextSize(HWND window, HFONT font, std::wstring_view text);
+
+// A window class of the program's own windows, registered at its first use.
+struct WindowClass {
+    const wchar_t* name = L"VorliskWindow";
+    UINT style = CS_DBLCLKS;
+    HICON icon = nullptr;
+    HBRUSH background = nullptr;  // nullptr: the window paints its own background
+};
 
 // Base of the program's own windows: the window procedure finds the object through the pointer
 // given at creation. An exception escaping a handler is shown in the program's error box and the
@@ -61,15 +60,13 @@ public:
     HWND Handle() const { return hwnd_; }
 
 protected:
-    // Creates the window of this object with the program's own window class.
+    // Creates the window of this object.
     void CreateOwnWindow(DWORD exStyle, DWORD style, const wchar_t* text, int x, int y, int width,
-                         int height, HWND parent, HMENU menuOrId);
+                         int height, HWND parent, HMENU menuOrId, const WindowClass& windowClass = {});
     virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Default(UINT message, WPARAM wParam, LPARAM lParam) {
         return DefWindowProcW(hwnd_, message, wParam, lParam);
     }
-    // Called after WM_NCDESTROY: the window is gone.
-    virtual void Destroyed() {}
 
 private:
     static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -90,7 +87,6 @@ HWND CreateCheckBox(HWND parent, int id, const std::wstring& caption, Place plac
 HWND CreateLabel(HWND parent, int id, const std::wstring& text, Place place, HFONT font, bool notify);
 HWND CreateTabControl(HWND parent, int id, Place place, HFONT font, int tabHeight);
 HWND CreateProgressBar(HWND parent, int id, Place place);
-HWND CreateToolTip(HWND owner, HWND tool, const wchar_t* text);
 // One tooltip window for many tools of `owner`; texts longer than `maxWidth` pixels wrap.
 HWND CreateToolTipWindow(HWND owner, int maxWidth);
 void AddToolTip(HWND tip, HWND owner, HWND tool, const std::wstring& text);

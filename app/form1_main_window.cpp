@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "app/click_handlers.h"
-#include "app/form1_layout.h"
+#include "app/journalled_run.h"
+#include "app/restore_dialog.h"
 #include "engine/windows/pumped_work.h"
 #include "engine/windows/restore_point.h"
 #include "engine/windows/system_actions.h"
@@ -14,6 +14,7 @@
 #include "catalogue/language_captions.h"
 #include "engine/run.h"
 #include "engine/state.h"
+#include "engine/state_mark.h"
 #include "engine/start_decision.h"
 #include "engine/texts.h"
 
@@ -27,12 +28,19 @@ namespace {
 
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
-constexpr int kFirstControlId = 100;
 constexpr int kFirstSheetId = 300;
 constexpr int kFirstScrollBoxId = 400;
 constexpr int kLabel1Id = 500;
-constexpr int kFirstMenuId = 1000;
 constexpr int kFirstBoxId = 2000;
+// A box's click must never reach a command's handler: the commands' ids lie below the boxes'.
+static_assert(static_cast<int>(Command::Language1) < kFirstBoxId);
+// The reader's word that new states are ready to be taken.
+constexpr UINT kStatesReady = WM_APP + 15;
+// The check mark's square and the space before the caption, in front of the caption's text.
+constexpr int kCheckWidth = 17;
+constexpr UINT_PTR kBoxSubclass = 1;
+
+int IdOf(Command command) { return static_cast<int>(command); }
 
 bool IsPushButton(HWND hwnd) {
     wchar_t cls[16] = {};
@@ -46,16 +54,6 @@ bool IsCheckBox(HWND hwnd) {
     wchar_t cls[16] = {};
     GetClassNameW(hwnd, cls, 16);
     return lstrcmpiW(cls, WC_BUTTONW) == 0 && (GetWindowLongPtrW(hwnd, GWL_STYLE) & BS_TYPEMASK) == BS_AUTOCHECKBOX;
-}
-
-SIZE TextSize(HWND hwnd, HFONT font, const wchar_t* text) {
-    SIZE size{};
-    HDC dc = GetDC(hwnd);
-    HGDIOBJ old = SelectObject(dc, font);
-    GetTextExtentPoint32W(dc, text, lstrlenW(text), &size);
-    SelectObject(dc, old);
-    ReleaseDC(hwnd, dc);
-    return size;
 }
 
 // Counts a click handler in progress, so that a close request waits for it to return.
@@ -73,11 +71,7 @@ private:
 }  // namespace
 
 TForm1::TForm1(HINSTANCE instance, System& system)
-    : system_(system),
-      font_(MakeFont(L"Tahoma", -11)),
-      bold_(MakeFont(L"Tahoma", -11, true)),
-      header_(MakeFont(L"Tahoma", -19)),
-      link_(MakeFont(L"Tahoma", -11, false, true)) {
+    : system_(system) {
     // The language chosen before; Chinese when none was, or when the file says something else.
     SetInterfaceLanguage(InterfaceLanguageFromSetting(ReadOptionIn(SettingsPath(), kLanguageKey)));
     CreateMainMenu();
@@ -106,79 +100,58 @@ TForm1::TForm1(HINSTANCE instance, System& system)
     CreateControls();
     ApplyLanguage();
     FormCreate();
+    ACCEL f5{FVIRTKEY, VK_F5, static_cast<WORD>(IdOf(Command::RefreshState1))};
+    accelerators_.reset(CreateAcceleratorTableW(&f5, 1));
+    reader_ = std::make_unique<StateReader>(Handle(), kStatesReady);
 }
 
 TForm1::~TForm1() {
     if (Form1 == this) Form1 = nullptr;
 }
 
-HFONT TForm1::FontOf(int kind) const {
-    switch (static_cast<FontKind>(kind)) {
-    case FontKind::Normal: return font_.Get();
-    case FontKind::Bold: return bold_.Get();
-    case FontKind::Header: return header_.Get();
-    case FontKind::Link: return link_.Get();
-    }
-    return font_.Get();
-}
-
-void TForm1::Add(std::wstring name, HWND hwnd, int id) { controls_.push_back({std::move(name), hwnd, id}); }
-
-HWND TForm1::Control(std::wstring_view name) const {
-    for (const Named& c : controls_)
-        if (c.name == name) return c.hwnd;
-    return nullptr;
-}
-
 void TForm1::CreateMainMenu() {
     menu_ = CreateMenu();
-    int id = kFirstMenuId;
     for (const MenuSpec& top : MainMenu1()) {
         HMENU popup = CreatePopupMenu();
         for (const MenuItemSpec& item : top.items) {
-            if (std::wstring_view(item.caption) == L"-")
+            if (item.command == Command::None)
                 AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
             else
-                AppendMenuW(popup, MF_STRING, static_cast<UINT_PTR>(id), item.caption);
-            Add(item.name, nullptr, id++);
+                AppendMenuW(popup, MF_STRING, IdOf(item.command), item.caption);
         }
         AppendMenuW(menu_, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup), top.caption);
-        Add(top.name, nullptr, 0);
     }
-    // A command on the bar itself, after Help: one click speaks the other language.
-    AppendMenuW(menu_, MF_STRING, kLanguage1CommandId, L"English");
-    Add(L"Language1", nullptr, kLanguage1CommandId);
+    AppendMenuW(menu_, MF_STRING, IdOf(kLanguage1.command), kLanguage1.caption);
 }
 
 void TForm1::ApplyLanguage() {
     const std::string_view language = InterfaceLanguage();
     const TextTable& texts = BuiltInTexts(language);
     SetWindowTextW(Handle(), texts.Get("Form1").c_str());
-    for (const ControlEntry& entry : Form1Controls()) {
-        const std::string name = ToUtf8(entry.name);
+    for (const auto& [entry, hwnd] : created_) {
+        const std::string name = ToUtf8(entry->name);
         // Label3 is the maker's web address, the same in every language.
-        if (name != "Label3" && entry.caption && *entry.caption)
-            SetWindowTextW(Control(entry.name), texts.Get(name).c_str());
-        if (entry.hint) SetToolTipText(tips_, Handle(), Control(entry.name), texts.Get(name + ".hint"));
+        if (entry->command != Command::Label3 && entry->caption && *entry->caption)
+            SetWindowTextW(hwnd, texts.Get(name).c_str());
+        if (entry->hint) SetToolTipText(tips_, Handle(), hwnd, texts.Get(name + ".hint"));
     }
 
-    HWND pageControl = Control(L"PageControl1");
     const auto& tabs = CatalogueTabs();
     for (size_t i = 0; i < tabs.size(); ++i) {
         std::wstring caption = SheetCaptionIn(*tabs[i], kThisBuild, language);
         TCITEMW item{};
         item.mask = TCIF_TEXT;
         item.pszText = caption.data();
-        SendMessageW(pageControl, TCM_SETITEMW, i, reinterpret_cast<LPARAM>(&item));
-        if (!tabs[i]->label) continue;
-        const WarningLabel& label = *tabs[i]->label;
-        HWND hwnd = Control(label.name);
-        const std::wstring text = LabelTextIn(label, kThisBuild, language);
+        SendMessageW(controls_.PageControl1, TCM_SETITEMW, i, reinterpret_cast<LPARAM>(&item));
+    }
+    for (const auto& [label, hwnd] : warnings_) {
+        const std::wstring text = LabelTextIn(*label, kThisBuild, language);
         SetWindowTextW(hwnd, text.c_str());
         // Chinese keeps each build's designed width; another language gets room for its text.
-        int width = LabelWidth(label, kThisBuild);
-        if (language != kDefaultLanguage) width = std::max<int>(width, TextSize(hwnd, font_.Get(), text.c_str()).cx);
-        SetWindowPos(hwnd, nullptr, 0, 0, width, label.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        int width = LabelWidth(*label, kThisBuild);
+        if (language != kDefaultLanguage)
+            width = std::max<int>(width, TextSize(hwnd, fonts_.Get(FontKind::Normal), text).value_or(SIZE{}).cx);
+        SetWindowPos(hwnd, nullptr, 0, 0, width, label->height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         InvalidateRect(GetParent(hwnd), nullptr, TRUE);
     }
     for (const Box& box : boxes_) {
@@ -192,22 +165,20 @@ void TForm1::ApplyLanguage() {
         ModifyMenuW(menu_, static_cast<UINT>(i), MF_BYPOSITION | MF_POPUP | MF_STRING,
                     reinterpret_cast<UINT_PTR>(GetSubMenu(menu_, static_cast<int>(i))),
                     texts.Get(ToUtf8(top.name)).c_str());
-        for (const MenuItemSpec& item : top.items) {
-            if (std::wstring_view(item.caption) == L"-") continue;
-            for (const Named& c : controls_)
-                if (c.name == item.name)
-                    ModifyMenuW(menu_, static_cast<UINT>(c.id), MF_BYCOMMAND | MF_STRING, static_cast<UINT_PTR>(c.id),
-                                texts.Get(ToUtf8(item.name)).c_str());
-        }
+        for (const MenuItemSpec& item : top.items)
+            if (item.command != Command::None) {
+                // A greyed item (RefreshState1 during a run) stays greyed in the other language.
+                const UINT greyed = GetMenuState(menu_, IdOf(item.command), MF_BYCOMMAND) & MF_GRAYED;
+                ModifyMenuW(menu_, IdOf(item.command), MF_BYCOMMAND | MF_STRING | greyed, IdOf(item.command),
+                            texts.Get(ToUtf8(item.name)).c_str());
+            }
     }
-    for (const Named& c : controls_)
-        if (c.name == L"Language1")
-            ModifyMenuW(menu_, static_cast<UINT>(c.id), MF_BYCOMMAND | MF_STRING, static_cast<UINT_PTR>(c.id),
-                        texts.Get("Language1").c_str());
+    ModifyMenuW(menu_, IdOf(kLanguage1.command), MF_BYCOMMAND | MF_STRING, IdOf(kLanguage1.command),
+                texts.Get(ToUtf8(kLanguage1.name)).c_str());
     DrawMenuBar(Handle());
 }
 
-void TForm1::SwitchLanguage() {
+void TForm1::Language1Click() {
     const std::string_view next = InterfaceLanguage() == kDefaultLanguage ? std::string_view("en") : kDefaultLanguage;
     SetInterfaceLanguage(next);
     ApplyLanguage();
@@ -218,18 +189,25 @@ void TForm1::SwitchLanguage() {
     }
 }
 
-// A box's tooltip: the tweak's explanation. The targets it reads go below it, here.
-std::wstring TForm1::BoxTip(const Tweak& tweak) const { return ExplanationIn(tweak, InterfaceLanguage()); }
+// A box's tooltip: the tweak's explanation, then its targets as last read, so that what a box
+// changes shows before it is ticked.
+std::wstring TForm1::BoxTip(const Tweak& tweak) const {
+    std::wstring tip = ExplanationIn(tweak, InterfaceLanguage());
+    for (const Box& box : boxes_)
+        if (box.tweak == &tweak && !box.targets.empty())
+            tip += L"\n\n" + TargetLines(box.targets, BuiltInTexts(InterfaceLanguage()));
+    return tip;
+}
 
 void TForm1::CreateControls() {
-    int id = kFirstControlId;
     for (const ControlEntry& entry : Form1Controls()) {
-        HWND parent = entry.parent ? Control(entry.parent) : Handle();
+        const int id = IdOf(entry.command);
+        HWND parent = entry.parent ? controls_.*entry.parent : Handle();
         Container* parentBox = nullptr;
         for (const auto& window : owned_)
             if (window->Handle() == parent) parentBox = dynamic_cast<Container*>(window.get());
         const COLORREF ground = parentBox ? parentBox->Background() : GetSysColor(COLOR_BTNFACE);
-        const HFONT font = FontOf(static_cast<int>(entry.font));
+        const HFONT font = fonts_.Get(entry.font);
         Place place = entry.place;
         HWND hwnd = nullptr;
         switch (entry.kind) {
@@ -241,7 +219,7 @@ void TForm1::CreateControls() {
         }
         case ControlKind::Label:
             if (place.width == 0) {
-                const SIZE size = TextSize(parent, font, entry.caption);
+                const SIZE size = TextSize(parent, font, entry.caption).value_or(SIZE{});
                 place.width = size.cx;
                 place.height = size.cy;
             }
@@ -271,7 +249,8 @@ void TForm1::CreateControls() {
         if (parentBox && entry.textColour != CLR_INVALID) parentBox->SetTextColour(hwnd, entry.textColour);
         if (parentBox && entry.handCursor && entry.kind == ControlKind::Label) parentBox->SetHandCursor(hwnd);
         if (entry.hint) AddToolTip(tips_, Handle(), hwnd, entry.hint);
-        Add(entry.name, hwnd, id++);
+        if (entry.handle) controls_.*entry.handle = hwnd;
+        created_.push_back({&entry, hwnd});
         if (entry.kind == ControlKind::PageControl) CreatePages(hwnd);
     }
 }
@@ -289,6 +268,7 @@ void TForm1::CreatePages(HWND pageControl) {
     GetClientRect(pageControl, &area);
     SendMessageW(pageControl, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
     const Place sheetPlace{area.left, area.top, area.right - area.left, area.bottom - area.top};
+    const HFONT font = fonts_.Get(FontKind::Normal);
 
     for (size_t i = 0; i < tabs.size(); ++i) {
         const CatalogueTab& tab = *tabs[i];
@@ -297,28 +277,27 @@ void TForm1::CreatePages(HWND pageControl) {
                                                  GetSysColor(COLOR_BTNFACE));
         ShowWindow(sheet->Handle(), i == 0 ? SW_SHOW : SW_HIDE);
         sheets_.push_back(sheet->Handle());
-        Add(tab.sheet, sheet->Handle(), kFirstSheetId + page);
 
         auto box = std::make_unique<ScrollBox>(
             sheet->Handle(), kFirstScrollBoxId + page,
             Place{kScrollBox.x, kScrollBox.y, kScrollBox.width, kScrollBox.height});
-        Add(tab.scrollBox, box->Handle(), kFirstScrollBoxId + page);
         if (tab.label) {
             const WarningLabel& label = *tab.label;
             HWND hwnd = CreateLabel(box->Handle(), kLabel1Id, LabelText(label, kThisBuild),
-                                    Place{label.x, label.y, LabelWidth(label, kThisBuild), label.height}, font_.Get(),
+                                    Place{label.x, label.y, LabelWidth(label, kThisBuild), label.height}, font,
                                     false);
             box->SetTextColour(hwnd, label.colour);
-            Add(label.name, hwnd, kLabel1Id);
+            warnings_.push_back({&label, hwnd});
         }
         for (const Tweak& tweak : tab.tweaks) {
             const int id = kFirstBoxId + BoxNumber(tweak);
             HWND hwnd = CreateCheckBox(box->Handle(), id, BoxCaption(tweak, kThisBuild),
-                                       Place{kBoxX, tweak.Layout.y, tweak.Layout.width, kBoxHeight}, font_.Get(),
+                                       Place{kBoxX, tweak.Layout.y, tweak.Layout.width, kBoxHeight}, font,
                                        tweak.DefaultChecked);
             AddToolTip(tips_, Handle(), hwnd, BoxTip(tweak));
-            boxes_.push_back({&tweak, hwnd});
-            Add(tweak.Control, hwnd, id);
+            // The mark is drawn after the box's own drawing; the box stays a plain check box.
+            SetWindowSubclass(hwnd, BoxProcedure, kBoxSubclass, reinterpret_cast<DWORD_PTR>(this));
+            boxes_.push_back({&tweak, hwnd, std::nullopt, {}});
         }
         box->UpdateRange();
         owned_.push_back(std::move(sheet));
@@ -327,7 +306,7 @@ void TForm1::CreatePages(HWND pageControl) {
 }
 
 void TForm1::ShowPage(int index) {
-    HWND pageControl = Control(L"PageControl1");
+    HWND pageControl = controls_.PageControl1;
     if (SendMessageW(pageControl, TCM_GETCURSEL, 0, 0) != index) SendMessageW(pageControl, TCM_SETCURSEL, index, 0);
     for (size_t i = 0; i < sheets_.size(); ++i)
         ShowWindow(sheets_[i], static_cast<int>(i) == index ? SW_SHOW : SW_HIDE);
@@ -337,12 +316,14 @@ void TForm1::Show(int showCommand) {
     ShowWindow(Handle(), showCommand);
     UpdateWindow(Handle());
     SetFocus(focus_);
+    // Painted first: the states follow from the reader's thread.
+    RefreshStates();
 }
 
 // ---- Events ----
 
 void TForm1::FormCreate() {
-    if (MustRefuseStart(kThisBuild, Is64BitSystem())) {
+    if (MustRefuseStart(kThisBuild, Is64BitOs())) {
         // The 32-bit build would change the 32-bit view of the registry only.
         MessageBoxW(nullptr, kRun64BitVersionMessage, nullptr, MB_OK | MB_ICONERROR | MB_TOPMOST);
         ExitProcess(0);
@@ -350,19 +331,24 @@ void TForm1::FormCreate() {
     ShowPage(0);
     LoadSelection();
     // Given the focus by Show: set on the hidden window, it would activate that window once more.
-    focus_ = Control(L"Button2");
+    focus_ = controls_.Button2;
 }
 
 void TForm1::Button2Click() {
-    HWND apply = Control(L"Button2"), undo = Control(L"Button4"), bar = Control(L"ProgressBar1");
+    HWND apply = controls_.Button2, undo = controls_.Button4, bar = controls_.ProgressBar1;
     if (!AnyBoxChecked()) {
         MessageBoxW(nullptr, L"No options selected.", kApplicationTitle,
                     MB_OK | MB_ICONWARNING | MB_SETFOREGROUND | MB_TOPMOST);
         UndoMode = 0;
         return;
     }
+    // One run at a time, journalled; a refusal has been told, and nothing was changed.
+    std::unique_ptr<WindowRun> journalled =
+        WindowRun::Begin(UndoMode != 0 ? RunKind::Undo : RunKind::Apply, [this](const Tweak& t) { return IsTicked(t); });
+    if (!journalled) return ReturnToIdle();
     EnableWindow(apply, FALSE);
     EnableWindow(undo, FALSE);
+    SetRefreshEnabled(false);
     std::vector<TweakOutcome> outcomes;
     try {
         SaveSelection();
@@ -370,7 +356,8 @@ void TForm1::Button2Click() {
             SetMarquee(bar, true);
             RunObserver observer;
             observer.isTicked = [this](const Tweak& tweak) { return IsTicked(tweak); };
-            outcomes = RunTweaks(TweaksInRunOrder(), system_, observer, UndoMode != 0 ? RunMode::Undo : RunMode::Apply);
+            outcomes = RunTweaks(TweaksInRunOrder(), system_, observer, UndoMode != 0 ? RunMode::Undo : RunMode::Apply,
+                                 &journalled->Journal());
         };
         if (MessageBoxW(nullptr, L"Do you want to create a system restore point?", kApplicationTitle,
                         MB_YESNO | MB_ICONINFORMATION | MB_SETFOREGROUND | MB_TOPMOST) == IDYES) {
@@ -398,6 +385,7 @@ void TForm1::Button2Click() {
         throw;
     }
     ReturnToIdle();
+    journalled.reset();  // a new run may start while the question is open
     const FinalQuestion question = ComposeFinalQuestion(outcomes, kThisBuild);
     if (MessageBoxW(nullptr, question.text.c_str(), kApplicationTitle, question.flags) == IDYES)
         ExitWindows(EWX_REBOOT | EWX_FORCE);
@@ -412,15 +400,139 @@ void TForm1::Exit1Click() { SendMessageW(Handle(), WM_CLOSE, 0, 0); }
 
 void TForm1::ReturnToIdle() {
     UndoMode = 0;
-    SetMarquee(Control(L"ProgressBar1"), false);
-    EnableWindow(Control(L"Button2"), TRUE);
-    EnableWindow(Control(L"Button4"), TRUE);
+    SetMarquee(controls_.ProgressBar1, false);
+    EnableWindow(controls_.Button2, TRUE);
+    EnableWindow(controls_.Button4, TRUE);
+    // Whatever the run did or failed to do, the marks show what holds now.
+    SetRefreshEnabled(true);
+    RefreshStates();
 }
 
 bool TForm1::IsTicked(const Tweak& tweak) const {
     for (const Box& box : boxes_)
         if (box.tweak == &tweak) return SendMessageW(box.hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
     return false;
+}
+
+// ---- States ----
+
+UINT BoxMarkMessage() {
+    static const UINT message = RegisterWindowMessageW(L"Vorlisk.BoxMark");
+    return message;
+}
+
+UINT MenuStateMessage() {
+    static const UINT message = RegisterWindowMessageW(L"Vorlisk.MenuState");
+    return message;
+}
+
+void TForm1::RefreshState1Click() {
+    // Greyed during a run, whose end reads the states anyway; F5 then does nothing either.
+    if (GetMenuState(menu_, IdOf(Command::RefreshState1), MF_BYCOMMAND) & MF_GRAYED) return;
+    RefreshStates();
+}
+
+void TForm1::RestoreRun1Click() {
+    if (GetMenuState(menu_, IdOf(Command::RestoreRun1), MF_BYCOMMAND) & MF_GRAYED) return;
+    if (RestoreRunFromWindow(Handle())) RefreshStates();
+}
+
+void TForm1::RefreshStates() {
+    if (reader_) reader_->Request();
+}
+
+void TForm1::SetRefreshEnabled(bool enabled) {
+    EnableMenuItem(menu_, IdOf(Command::RefreshState1), MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+    // A restore is a run of its own: not during another.
+    EnableMenuItem(menu_, IdOf(Command::RestoreRun1), MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+}
+
+void TForm1::TakeStates() {
+    if (!reader_) return;
+    std::optional<std::vector<TweakStatus>> statuses = reader_->Take();
+    if (!statuses) return;
+    for (TweakStatus& status : *statuses)
+        for (Box& box : boxes_)
+            if (box.tweak == status.tweak) {
+                const bool changed = box.state != status.state;
+                box.state = status.state;
+                box.targets = std::move(status.targets);
+                SetToolTipText(tips_, Handle(), box.hwnd, BoxTip(*box.tweak));
+                if (changed) InvalidateRect(box.hwnd, nullptr, TRUE);
+            }
+}
+
+const TForm1::Box* TForm1::BoxOf(HWND hwnd) const {
+    for (const Box& box : boxes_)
+        if (box.hwnd == hwnd) return &box;
+    return nullptr;
+}
+
+TForm1::ShownMark TForm1::MarkOfBox(const Box& box) const {
+    if (!box.state) return {};
+    const std::optional<StateMark> mark = MarkOf(*box.state);
+    if (!mark) return {};
+    const HFONT font = reinterpret_cast<HFONT>(SendMessageW(box.hwnd, WM_GETFONT, 0, 0));
+    const std::wstring caption = BoxCaptionIn(*box.tweak, kThisBuild, InterfaceLanguage());
+    const TextTable& texts = BuiltInTexts(InterfaceLanguage());
+    const auto width = [&](const std::wstring& text) {
+        return TextSize(box.hwnd, font, text).value_or(SIZE{}).cx;
+    };
+    RECT client;
+    GetClientRect(box.hwnd, &client);
+    return {mark, FitMark(kCheckWidth + width(caption), width(mark->glyph),
+                          width(MarkText(*mark, MarkFit::GlyphAndWord, texts)), client.right)};
+}
+
+void TForm1::DrawMark(HWND hwnd) const {
+    const Box* box = BoxOf(hwnd);
+    if (!box || !IsWindowVisible(hwnd)) return;
+    const ShownMark shown = MarkOfBox(*box);
+    if (!shown.mark) return;
+    const std::wstring text = MarkText(*shown.mark, shown.fit, BuiltInTexts(InterfaceLanguage()));
+    WindowDc dc(hwnd);
+    if (!dc) return;
+    const SelectedObject font(dc.Get(), reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32W(dc.Get(), text.c_str(), static_cast<int>(text.size()), &size);
+    RECT client;
+    GetClientRect(hwnd, &client);
+    RECT area{client.right - size.cx - 2, client.top, client.right, client.bottom};
+    // The box's own ground, as its parent gives it for the caption.
+    const auto ground = reinterpret_cast<HBRUSH>(
+        SendMessageW(GetParent(hwnd), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc.Get()), reinterpret_cast<LPARAM>(hwnd)));
+    FillRect(dc.Get(), &area, ground ? ground : GetSysColorBrush(COLOR_WINDOW));
+    SetBkMode(dc.Get(), TRANSPARENT);
+    SetTextColor(dc.Get(), GetSysColor(COLOR_GRAYTEXT));
+    DrawTextW(dc.Get(), text.c_str(), static_cast<int>(text.size()), &area,
+              DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+}
+
+LRESULT CALLBACK TForm1::BoxProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                      DWORD_PTR form) {
+    const TForm1& self = *reinterpret_cast<const TForm1*>(form);
+    if (message == BoxMarkMessage()) {
+        const Box* box = self.BoxOf(hwnd);
+        if (!box || !box->state) return 0;
+        const ShownMark shown = self.MarkOfBox(*box);
+        return (static_cast<LRESULT>(*box->state) + 1) | (shown.fit == MarkFit::GlyphAndWord ? 0x10 : 0);
+    }
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, BoxProcedure, kBoxSubclass);
+    const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
+    switch (message) {
+    // The messages after which a button has drawn itself, by WM_PAINT or straight away.
+    case WM_PAINT:
+    case WM_SETTEXT:
+    case WM_ENABLE:
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_UPDATEUISTATE:
+    case BM_SETCHECK:
+    case BM_SETSTATE:
+        self.DrawMark(hwnd);
+        break;
+    }
+    return result;
 }
 
 // ---- Saved selection ----
@@ -451,24 +563,10 @@ bool TForm1::AnyBoxChecked() const {
 
 // ---- Messages ----
 
-void TForm1::OnCommand(int id) {
-    const auto found = std::find_if(controls_.begin(), controls_.end(), [id](const Named& c) { return c.id == id; });
-    if (found == controls_.end()) return;
-    const std::wstring& name = found->name;
-    if (name == L"Button2")
-        Button2Click();
-    else if (name == L"Button4")
-        Button4Click();
-    else if (name == L"Exit1")
-        Exit1Click();
-    else if (name == L"Language1")
-        SwitchLanguage();
-    else if (id >= kFirstMenuId || name == L"Label3" || name == L"Button5" || name == L"Button1" ||
-             name == L"Image1" || name == L"Image2")
-        HandleForm1Click(name, Handle());
-}
+void TForm1::OnCommand(int id) { HandleForm1Click(static_cast<Command>(id), *this, Handle()); }
 
 LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == MenuStateMessage()) return GetMenuState(menu_, static_cast<UINT>(wParam), MF_BYCOMMAND);
     switch (message) {
     case WM_ERASEBKGND: {
         RECT r;
@@ -476,9 +574,12 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         FillRect(reinterpret_cast<HDC>(wParam), &r, GetSysColorBrush(COLOR_BTNFACE));
         return 1;
     }
+    case kStatesReady:
+        TakeStates();
+        return 0;
     case WM_COMMAND:
-        // Clicks only (BN_CLICKED, STN_CLICKED and menu items all carry code 0).
-        if (HIWORD(wParam) == 0) {
+        // Clicks only (BN_CLICKED, STN_CLICKED and menu items all carry code 0), and accelerators.
+        if (HIWORD(wParam) == 0 || (HIWORD(wParam) == 1 && lParam == 0)) {
             {
                 // The error box is shown while the handler still counts, so that a close request
                 // made meanwhile waits for it too.
@@ -486,7 +587,7 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 try {
                     OnCommand(LOWORD(wParam));
                 } catch (const std::exception& error) {
-                    ShowErrorBox(Widen(error.what()));
+                    ShowErrorBox(FromUtf8(error.what()));
                 }
             }
             if (closeRequested_ && handlersRunning_ == 0) {
@@ -497,7 +598,7 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-        if (header->hwndFrom == Control(L"PageControl1") && header->code == TCN_SELCHANGE)
+        if (header->hwndFrom == controls_.PageControl1 && header->code == TCN_SELCHANGE)
             ShowPage(static_cast<int>(SendMessageW(header->hwndFrom, TCM_GETCURSEL, 0, 0)));
         return 0;
     }
@@ -511,6 +612,7 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     case WM_DESTROY:
+        reader_.reset();  // stops at its next tweak; nothing is posted to this window after
         PostQuitMessage(0);
         return 0;
     case WM_ACTIVATE:
@@ -524,12 +626,6 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETFOCUS:
         if (focus_ && IsWindowEnabled(focus_)) SetFocus(focus_);
         return 0;
-    case WM_SETCURSOR:
-        if (reinterpret_cast<HWND>(wParam) == Control(L"Label3")) {
-            SetCursor(LoadCursorW(nullptr, IDC_HAND));
-            return TRUE;
-        }
-        break;
     }
     return Default(message, wParam, lParam);
 }
@@ -537,10 +633,9 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 // ---- Keyboard ----
 
 std::vector<HWND> TForm1::FocusOrder() const {
-    std::vector<HWND> order;
-    for (const wchar_t* name : {L"Button1", L"Button5", L"Button2", L"PageControl1"}) order.push_back(Control(name));
+    std::vector<HWND> order{controls_.Button1, controls_.Button5, controls_.Button2, controls_.PageControl1};
     for (const Box& box : boxes_) order.push_back(box.hwnd);
-    order.push_back(Control(L"Button4"));
+    order.push_back(controls_.Button4);
     std::erase_if(order, [](HWND hwnd) { return !hwnd || !IsWindowVisible(hwnd) || !IsWindowEnabled(hwnd); });
     return order;
 }
@@ -564,6 +659,7 @@ void TForm1::MoveFocus(bool forward, bool withinParent) {
 
 bool TForm1::PreTranslate(const MSG& msg) {
     if (!Handle() || (msg.hwnd != Handle() && !IsChild(Handle(), msg.hwnd))) return false;
+    if (accelerators_ && TranslateAcceleratorW(Handle(), accelerators_.get(), const_cast<MSG*>(&msg))) return true;
     // With no control focused (a disabled Apply button loses it during a run), keys reach the window
     // as system keys; without Alt held they are the same keys.
     const bool unfocusedKey =
@@ -577,7 +673,7 @@ bool TForm1::PreTranslate(const MSG& msg) {
         return true;
     case VK_RETURN: {
         HWND focus = GetFocus();
-        HWND target = focus && IsPushButton(focus) ? focus : Control(L"Button2");
+        HWND target = focus && IsPushButton(focus) ? focus : controls_.Button2;
         if (IsWindowEnabled(target)) SendMessageW(target, BM_CLICK, 0, 0);
         return true;
     }

@@ -6,17 +6,23 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
-#include <string_view>
+#include <type_traits>
 #include <vector>
 
+#include "app/click_handlers.h"
 #include "app/controls.h"
+#include "app/form1_layout.h"
+#include "app/state_reader.h"
 #include "catalogue/catalogue.h"
+#include "engine/state.h"
+#include "engine/state_mark.h"
 #include "engine/system.h"
 
 namespace vorlisk {
 
-class TForm1 : public Window {
+class TForm1 : public Window, public Form1Events {
 public:
     TForm1(HINSTANCE instance, System& system);
     ~TForm1() override;
@@ -27,28 +33,43 @@ public:
 
     // Event handlers.
     void FormCreate();
-    void Button2Click();
-    void Button4Click();
-    void Exit1Click();
+    void Button2Click() override;
+    void Button4Click() override;
+    void Exit1Click() override;
+    void RefreshState1Click() override;
+    // The dialog of the runs journalled on this PC; the chosen one is put back.
+    void RestoreRun1Click() override;
+    // The other language at once, remembered in Settings.ini.
+    void Language1Click() override;
 
     void SaveSelection();
     void LoadSelection();
     bool AnyBoxChecked() const;
 
-    // A control by its component name ("Button2", "CheckBox121", "ScrollBox5"); nullptr if none.
-    HWND Control(std::wstring_view name) const;
-
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    struct Named {
-        std::wstring name;
-        HWND hwnd;
-        int id;
-    };
     struct Box {
         const Tweak* tweak;
+        HWND hwnd;
+        std::optional<TweakState> state;      // none until first read
+        std::vector<TargetReading> targets;  // as last read, for the tooltip
+    };
+    // What a box's mark shows: nothing, or the mark and how much of it fits.
+    struct ShownMark {
+        std::optional<StateMark> mark;
+        MarkFit fit = MarkFit::Nothing;
+    };
+    struct AcceleratorsDeleter {
+        void operator()(HACCEL table) const { DestroyAcceleratorTable(table); }
+    };
+    struct Created {
+        const ControlEntry* entry;
+        HWND hwnd;
+    };
+    struct Warning {
+        const WarningLabel* label;
         HWND hwnd;
     };
 
@@ -57,22 +78,29 @@ private:
     void CreateMainMenu();
     // Every visible text in the interface language of the moment; ticks and focus stay.
     void ApplyLanguage();
-    // The Language1 menu command: the other language at once, remembered in Settings.ini.
-    void SwitchLanguage();
     std::wstring BoxTip(const Tweak& tweak) const;
-    void Add(std::wstring name, HWND hwnd, int id);
-    HFONT FontOf(int kind) const;
     void ShowPage(int index);
     void OnCommand(int id);
     void ReturnToIdle();
     bool IsTicked(const Tweak& tweak) const;
     std::vector<HWND> FocusOrder() const;
     void MoveFocus(bool forward, bool withinParent);
+    // The states: read on the reader's thread, taken here when it says they are ready.
+    void RefreshStates();
+    void TakeStates();
+    void SetRefreshEnabled(bool enabled);
+    ShownMark MarkOfBox(const Box& box) const;
+    void DrawMark(HWND box) const;
+    const Box* BoxOf(HWND hwnd) const;
+    static LRESULT CALLBACK BoxProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                         DWORD_PTR form);
 
     System& system_;
-    Font font_, bold_, header_, link_;
+    FontSet fonts_;
     std::vector<std::unique_ptr<Window>> owned_;  // panel, sheets, scroll boxes, pictures
-    std::vector<Named> controls_;
+    Form1Handles controls_;
+    std::vector<Created> created_;  // every control of the layout
+    std::vector<Warning> warnings_;  // the pages' warning labels
     std::vector<Box> boxes_;  // component order
     std::vector<HWND> sheets_;
     HMENU menu_ = nullptr;
@@ -80,7 +108,16 @@ private:
     HWND focus_ = nullptr;       // the control to get the focus back when the window is activated
     int handlersRunning_ = 0;    // click handlers in progress, run and message boxes included
     bool closeRequested_ = false;
+    std::unique_ptr<std::remove_pointer_t<HACCEL>, AcceleratorsDeleter> accelerators_;  // F5
+    std::unique_ptr<StateReader> reader_;
 };
+
+// Sent to a box: what its mark shows, for tests. The low four bits are its TweakState plus one (0
+// while nothing has been read yet), bit 4 is set when the word shows beside the glyph.
+UINT BoxMarkMessage();
+// Sent to the main window with a command id: GetMenuState of that item, for tests (another
+// process cannot read this process's menus under every system).
+UINT MenuStateMessage();
 
 // The one main window of the program.
 extern TForm1* Form1;

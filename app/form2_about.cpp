@@ -1,6 +1,7 @@
 #include "app/form2_about.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "app/click_handlers.h"
 #include "build_settings.h"
@@ -15,13 +16,8 @@ constexpr int kClientWidth = 374;
 constexpr int kClientHeight = 226;
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS;  // close box only
 constexpr COLORREF kNavy = RGB(0, 0, 128);
-// IDC_ARROW and IDC_HAND in their wide form, whatever UNICODE says.
-const auto kArrowCursor = MAKEINTRESOURCEW(32512);
-const auto kHandCursor = MAKEINTRESOURCEW(32649);
 
 enum : int { kLabel1 = 101, kLabel7, kLabel3, kLabel4, kButton1 };
-
-enum class FontKind { Form, Title, Bold, Link };
 
 struct ControlLayout {
     int id;
@@ -31,6 +27,7 @@ struct ControlLayout {
     FontKind font;
     DWORD style;
     const char* textKey;  // its text in the interface language; nullptr: the same in every language
+    void (TForm2::*click)() = nullptr;
 };
 
 constexpr DWORD kLabel = WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX;
@@ -39,94 +36,48 @@ constexpr DWORD kLinkLabel = kLabel | SS_NOTIFY;  // SS_NOTIFY: clicks and the h
 const ControlLayout kControls[] = {
     {kLabel1, L"STATIC", L"Vorlisk", 34, 32, 92, 16, FontKind::Title, kLabel, "Form2.Label1"},
     {kLabel7, L"STATIC", L"1.5.0.0┊（2019年3月10日版）", 34, 63, 156, 13, FontKind::Bold, kLabel, "Form2.Label7"},
-    {kLabel3, L"STATIC", build::kSiteAddressText, 34, 94, 110, 13, FontKind::Link, kLinkLabel, nullptr},
-    {kLabel4, L"STATIC", L"最终用户许可协议", 34, 125, 96, 13, FontKind::Link, kLinkLabel, "Form2.Label4"},
-    {kButton1, L"BUTTON", L"购买VPN服务", 33, 162, 126, 25, FontKind::Form,
-     WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, "Form2.Button1"},
+    {kLabel3, L"STATIC", build::kSiteAddressText, 34, 94, 110, 13, FontKind::BoldLink, kLinkLabel, nullptr,
+     &TForm2::Label3Click},
+    {kLabel4, L"STATIC", L"最终用户许可协议", 34, 125, 96, 13, FontKind::BoldLink, kLinkLabel, "Form2.Label4",
+     &TForm2::Label4Click},
+    {kButton1, L"BUTTON", L"购买VPN服务", 33, 162, 126, 25, FontKind::Normal,
+     WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, "Form2.Button1", &TForm2::Button1Click},
 };
-
-HFONT MakeTahoma(int height, bool bold, bool underline) {
-    return CreateFontW(height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, underline ? TRUE : FALSE, FALSE,
-                       GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                       DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
-}
 
 std::unique_ptr<TForm2> theForm2;
 
 // A label grows to its text where the system's fonts set it wider than designed, rather than clip it.
 void WidenToText(HWND label, HFONT font, const ControlLayout& layout, const wchar_t* text) {
-    HDC dc = GetDC(label);
-    if (!dc) return;
-    const HGDIOBJ previous = SelectObject(dc, font);
-    SIZE extent{};
-    const bool measured = GetTextExtentPoint32W(dc, text, lstrlenW(text), &extent) != FALSE;
-    SelectObject(dc, previous);
-    ReleaseDC(label, dc);
     // Back to the designed width when the text is narrower again (after a change of language).
-    if (measured)
-        SetWindowPos(label, nullptr, 0, 0, std::max<int>(extent.cx, layout.width), layout.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (const auto extent = TextSize(label, font, text))
+        SetWindowPos(label, nullptr, 0, 0, std::max<int>(extent->cx, layout.width), layout.height,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }  // namespace
 
-struct TForm2::Fonts {
-    HFONT form = MakeTahoma(-11, false, false);
-    HFONT title = MakeTahoma(-13, true, false);
-    HFONT bold = MakeTahoma(-11, true, false);
-    HFONT link = MakeTahoma(-11, true, true);
-
-    Fonts() = default;
-    Fonts(const Fonts&) = delete;
-    Fonts& operator=(const Fonts&) = delete;
-    ~Fonts() {
-        for (HFONT font : {form, title, bold, link})
-            if (font) DeleteObject(font);
-    }
-    HFONT Of(FontKind kind) const {
-        switch (kind) {
-            case FontKind::Title: return title;
-            case FontKind::Bold: return bold;
-            case FontKind::Link: return link;
-            case FontKind::Form: break;
-        }
-        return form;
-    }
-};
-
-TForm2::TForm2(HINSTANCE instance, HWND owner, ShellAndPower& shell)
-    : owner_(owner), shell_(shell), fonts_(std::make_unique<Fonts>()) {
-    WNDCLASSEXW windowClass{};
-    if (!GetClassInfoExW(instance, kClassName, &windowClass)) {
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = &TForm2::WindowProc;
-        windowClass.hInstance = instance;
-        windowClass.hIcon = LoadIconW(instance, L"MAINICON");
-        windowClass.hCursor = LoadCursorW(nullptr, kArrowCursor);
-        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        windowClass.lpszClassName = kClassName;
-        RegisterClassExW(&windowClass);
-    }
+TForm2::TForm2(HINSTANCE instance, HWND owner, ShellAndPower& shell) : owner_(owner), shell_(shell) {
     RECT frame{0, 0, kClientWidth, kClientHeight};
     AdjustWindowRectEx(&frame, kStyle, FALSE, 0);
+    const WindowClass windowClass{.name = kClassName,
+                                  .style = 0,
+                                  .icon = LoadIconW(instance, L"MAINICON"),
+                                  .background = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)};
     // Owned by the main window: above it, no task-bar button of its own. Hidden until asked for.
-    CreateWindowExW(0, kClassName, kCaption, kStyle, CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
-                    frame.bottom - frame.top, owner, nullptr, instance, this);
-    if (window_) CreateControls(instance);
-}
-
-TForm2::~TForm2() {
-    if (window_) DestroyWindow(window_);
+    CreateOwnWindow(0, kStyle, kCaption, CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
+                    frame.bottom - frame.top, owner, nullptr, windowClass);
+    if (Handle()) CreateControls(instance);
 }
 
 void TForm2::CreateControls(HINSTANCE instance) {
-    SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_->form), FALSE);
+    SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.Get(FontKind::Normal)), FALSE);
     for (const auto& control : kControls) {
         HWND child = CreateWindowExW(0, control.className, control.text, control.style, control.x, control.y,
-                                     control.width, control.height, window_,
+                                     control.width, control.height, Handle(),
                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)), instance, nullptr);
-        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_->Of(control.font)), FALSE);
+        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.Get(control.font)), FALSE);
         if (lstrcmpW(control.className, L"STATIC") == 0)
-            WidenToText(child, fonts_->Of(control.font), control, control.text);
+            WidenToText(child, fonts_.Get(control.font), control, control.text);
         if (control.id == kLabel3) label3_ = child;
         if (control.id == kLabel4) label4_ = child;
         if (control.id == kButton1) button1_ = child;
@@ -135,22 +86,22 @@ void TForm2::CreateControls(HINSTANCE instance) {
 
 void TForm2::ApplyLanguage() {
     const TextTable& texts = BuiltInTexts(InterfaceLanguage());
-    SetWindowTextW(window_, texts.Get("Form2").c_str());
+    SetWindowTextW(Handle(), texts.Get("Form2").c_str());
     for (const auto& control : kControls) {
         if (!control.textKey) continue;
-        HWND child = GetDlgItem(window_, control.id);
+        HWND child = GetDlgItem(Handle(), control.id);
         const std::wstring text = texts.Get(control.textKey);
         SetWindowTextW(child, text.c_str());
         if (lstrcmpW(control.className, L"STATIC") == 0)
-            WidenToText(child, fonts_->Of(control.font), control, text.c_str());
+            WidenToText(child, fonts_.Get(control.font), control, text.c_str());
     }
 }
 
-bool TForm2::Showing() const { return window_ && IsWindowVisible(window_); }
+bool TForm2::Showing() const { return Handle() && IsWindowVisible(Handle()); }
 
 void TForm2::CentreOverOwner() {
     RECT ownerRect{}, boxRect{};
-    if (!GetWindowRect(owner_, &ownerRect) || !GetWindowRect(window_, &boxRect)) return;
+    if (!GetWindowRect(owner_, &ownerRect) || !GetWindowRect(Handle(), &boxRect)) return;
     const int width = boxRect.right - boxRect.left;
     const int height = boxRect.bottom - boxRect.top;
     int x = ownerRect.left + (ownerRect.right - ownerRect.left - width) / 2;
@@ -165,16 +116,16 @@ void TForm2::CentreOverOwner() {
         if (x < work.left) x = work.left;
         if (y < work.top) y = work.top;
     }
-    SetWindowPos(window_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(Handle(), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TForm2::ShowModal() {
-    if (!window_ || Showing()) return;
+    if (!Handle() || Showing()) return;
     ApplyLanguage();  // the language may have changed since the box was last shown
     CentreOverOwner();
     EnableWindow(owner_, FALSE);
-    ShowWindow(window_, SW_SHOW);
-    SetForegroundWindow(window_);
+    ShowWindow(Handle(), SW_SHOW);
+    SetForegroundWindow(Handle());
     SetFocus(button1_);
 
     MSG message;
@@ -189,7 +140,7 @@ void TForm2::ShowModal() {
             Close();
             break;
         }
-        if (!IsDialogMessageW(window_, &message)) {
+        if (!IsDialogMessageW(Handle(), &message)) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
@@ -199,8 +150,8 @@ void TForm2::ShowModal() {
 void TForm2::Close() {
     // The owner comes back first, so that it, not some other program, is activated.
     EnableWindow(owner_, TRUE);
-    ShowWindow(window_, SW_HIDE);
-    PostMessageW(window_, WM_NULL, 0, 0);  // wakes the modal loop to see the box hidden
+    ShowWindow(Handle(), SW_HIDE);
+    PostMessageW(Handle(), WM_NULL, 0, 0);  // wakes the modal loop to see the box hidden
 }
 
 void TForm2::Label3Click() { ShellOpenAsUser(shell_, build::kHomePageUrl); }
@@ -209,36 +160,18 @@ void TForm2::Button1Click() { ShellOpenAsUser(shell_, build::kVpnBenefitsUrl); }
 
 void TForm2::Label4Click() { OpenBesideProgram(shell_, L"EULA.txt"); }
 
-LRESULT CALLBACK TForm2::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* form = static_cast<TForm2*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        form->window_ = window;
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
-    }
-    auto* form = reinterpret_cast<TForm2*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!form) return DefWindowProcW(window, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        form->window_ = nullptr;
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-    return form->OnMessage(message, wParam, lParam);
-}
-
-LRESULT TForm2::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT TForm2::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_COMMAND: {
-            const int id = LOWORD(wParam);
-            const int code = HIWORD(wParam);
-            if (id == kLabel3 && code == STN_CLICKED) Label3Click();
-            if (id == kLabel4 && code == STN_CLICKED) Label4Click();
-            if (id == kButton1 && code == BN_CLICKED) Button1Click();
+        case WM_COMMAND:
+            // Clicks only: STN_CLICKED and BN_CLICKED both carry code 0.
+            if (HIWORD(wParam) == 0)
+                for (const auto& control : kControls)
+                    if (control.id == LOWORD(wParam) && control.click) (this->*control.click)();
             return 0;  // also swallows IDCANCEL from Escape: the box has no Cancel button
-        }
         case WM_SETCURSOR: {
             const auto over = reinterpret_cast<HWND>(wParam);
             if (over && (over == label3_ || over == label4_)) {
-                SetCursor(LoadCursorW(nullptr, kHandCursor));
+                SetCursor(LoadCursorW(nullptr, IDC_HAND));
                 return TRUE;
             }
             break;
@@ -258,7 +191,7 @@ LRESULT TForm2::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             Close();  // hidden, never destroyed: the same box is shown again next time
             return 0;
     }
-    return DefWindowProcW(window_, message, wParam, lParam);
+    return Default(message, wParam, lParam);
 }
 
 void CreateForm2(HINSTANCE instance, HWND form1, ShellAndPower& shell) {

@@ -3,20 +3,15 @@
 
 #include <windows.h>
 
-#include <memory>
-
+#include "app/controls.h"
 #include "app/shell_links.h"
 
 namespace vorlisk {
 
-class TForm2 {
+class TForm2 : public Window {
 public:
     TForm2(HINSTANCE instance, HWND owner, ShellAndPower& shell);
-    ~TForm2();
-    TForm2(const TForm2&) = delete;
-    TForm2& operator=(const TForm2&) = delete;
 
-    HWND Handle() const { return window_; }
     bool Showing() const;
 
     // Centres the box over its owner and shows it modally, the owner disabled, until the box is
@@ -27,10 +22,10 @@ public:
     void Button1Click();  // the VPN page
     void Label4Click();   // "EULA.txt" beside the program
 
+protected:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
 private:
-    struct Fonts;
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void CreateControls(HINSTANCE instance);
     // The caption and texts in the interface language of the moment.
     void ApplyLanguage();
@@ -39,8 +34,7 @@ private:
 
     HWND owner_;
     ShellAndPower& shell_;
-    std::unique_ptr<Fonts> fonts_;
-    HWND window_ = nullptr;
+    FontSet fonts_;
     HWND label3_ = nullptr;
     HWND label4_ = nullptr;
     HWND button1_ = nullptr;

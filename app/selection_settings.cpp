@@ -9,21 +9,14 @@
 
 #include "app/controls.h"
 #include "engine/selection_file.h"
+#include "engine/text.h"
 #include "engine/texts.h"
 #include "engine/windows/handle.h"
+#include "engine/windows/system_actions.h"
 
 namespace vorlisk {
 
 namespace {
-
-std::string Utf8(const std::wstring& text) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 1) return {};
-    std::string out(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), n, nullptr, nullptr);
-    out.resize(static_cast<size_t>(n - 1));
-    return out;
-}
 
 // Calls GetPrivateProfileStringW with a buffer that grows until the answer fits.
 std::wstring ProfileString(const std::wstring& path, const wchar_t* key, const wchar_t* section = kSettingsSection) {
@@ -118,23 +111,11 @@ private:
     Handle file_;
 };
 
-SettingsWriteError UnableToWrite(const std::wstring& path) { return SettingsWriteError("Unable to write to " + Utf8(path)); }
+SettingsWriteError UnableToWrite(const std::wstring& path) { return SettingsWriteError("Unable to write to " + ToUtf8(path)); }
 
 }  // namespace
 
-std::wstring SettingsPath() {
-    std::vector<wchar_t> buffer(MAX_PATH);
-    for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (n == 0) return kSettingsFileName;
-        if (n < buffer.size()) {
-            std::wstring exe(buffer.data(), n);
-            const size_t cut = exe.find_last_of(L"\\:");
-            return (cut == std::wstring::npos ? std::wstring() : exe.substr(0, cut + 1)) + kSettingsFileName;
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-}
+std::wstring SettingsPath() { return ProgramFolder() + kSettingsFileName; }
 
 void WriteSettingsIn(const std::wstring& path, const std::vector<std::pair<std::wstring, bool>>& states) {
     if (const std::optional<std::string> bytes = Utf8MarkedFile(path)) {
@@ -214,10 +195,6 @@ std::vector<std::optional<bool>> ReadSettingsIn(const std::wstring& path, const 
                                                    : std::nullopt);
     return states;
 }
-
-void WriteSetting(const std::wstring& key, bool value) { WriteSettingIn(SettingsPath(), key, value); }
-bool SettingExists(const std::wstring& key) { return SettingExistsIn(SettingsPath(), key); }
-bool ReadSetting(const std::wstring& key) { return ReadSettingIn(SettingsPath(), key); }
 
 std::optional<std::wstring> ReadOptionIn(const std::wstring& path, const std::wstring& key) {
     std::wstring value;

@@ -22,17 +22,11 @@ public:
 std::wstring SettingsPath();
 
 // Key `key` of section "Settings" as "1" or "0"; throws SettingsWriteError when it cannot be written.
-void WriteSetting(const std::wstring& key, bool value);
-// True when section "Settings" holds the key, whatever its value (an empty one included).
-bool SettingExists(const std::wstring& key);
-// The key's value read as a whole number: true when it is one and not zero.
-bool ReadSetting(const std::wstring& key);
-
-// The same on a given file.
 void WriteSettingIn(const std::wstring& path, const std::wstring& key, bool value);
 // Every key in turn, as WriteSettingIn does; a file with a UTF-8 mark is rewritten once, whole, or
 // not at all. Throws SettingsWriteError at the first failure.
 void WriteSettingsIn(const std::wstring& path, const std::vector<std::pair<std::wstring, bool>>& states);
+// True when section "Settings" holds the key, whatever its value (an empty one included).
 bool SettingExistsIn(const std::wstring& path, const std::wstring& key);
 // The key names of section "Settings", read once: for a whole selection, where SettingExistsIn
 // would read the file again for every key.
@@ -41,6 +35,7 @@ std::vector<std::wstring> SettingKeysIn(const std::wstring& path);
 bool HasSettingKey(const std::vector<std::wstring>& keys, const std::wstring& key);
 // The raw value, as GetPrivateProfileStringW gives it; empty when missing.
 std::wstring ReadSettingTextIn(const std::wstring& path, const std::wstring& key);
+// The key's value read as a whole number: true when it is one and not zero.
 bool ReadSettingIn(const std::wstring& path, const std::wstring& key);
 // LoadSelection's read: each key's state where the file holds the key, nothing where it does not;
 // the file is looked at once, not once per key.

@@ -8,67 +8,30 @@
 #include <shlguid.h>
 #include <shobjidl.h>
 
-#include <memory>
-#include <utility>
-
+#include "engine/windows/com_ptr.h"
 #include "engine/windows/processes.h"
 #include "engine/windows/system_actions.h"
 
 namespace vorlisk {
 namespace {
 
-template <class T>
-class ComPtr {
+// A VARIANT argument that clears itself (and frees the text it holds).
+class Argument {
 public:
-    ComPtr() = default;
-    ~ComPtr() { Reset(); }
-    ComPtr(ComPtr&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
-    ComPtr& operator=(ComPtr&& other) noexcept {
-        if (this != &other) {
-            Reset();
-            p_ = std::exchange(other.p_, nullptr);
-        }
-        return *this;
-    }
-    ComPtr(const ComPtr&) = delete;
-    ComPtr& operator=(const ComPtr&) = delete;
-
-    T** Out() {
-        Reset();
-        return &p_;
-    }
-    T* operator->() const { return p_; }
-    explicit operator bool() const { return p_ != nullptr; }
-
-private:
-    void Reset() {
-        if (p_) std::exchange(p_, nullptr)->Release();
-    }
-    T* p_ = nullptr;
-};
-
-struct FreeBstr {
-    void operator()(BSTR text) const { SysFreeString(text); }
-};
-using Bstr = std::unique_ptr<OLECHAR, FreeBstr>;
-
-// A VARIANT that clears itself (and frees the text it holds).
-class Variant {
-public:
-    Variant() { VariantInit(&value_); }
-    explicit Variant(const wchar_t* text) : Variant() {
+    Argument() { VariantInit(&value_); }
+    explicit Argument(const wchar_t* text) : Argument() {
         if (BSTR copy = SysAllocString(text)) {
             value_.vt = VT_BSTR;
             value_.bstrVal = copy;
         }
     }
-    explicit Variant(LONG number) : Variant() {
+    explicit Argument(LONG number) : Argument() {
         value_.vt = VT_I4;
         value_.lVal = number;
     }
-    ~Variant() { VariantClear(&value_); }
-    Variant(const Variant&) = delete;
-    Variant& operator=(const Variant&) = delete;
+    ~Argument() { VariantClear(&value_); }
+    Argument(const Argument&) = delete;
+    Argument& operator=(const Argument&) = delete;
 
     VARIANT* Get() { return &value_; }
     VARTYPE Type() const { return value_.vt; }
@@ -83,14 +46,15 @@ private:
 bool OpenThroughDesktopShell(const std::wstring& target) {
     ComPtr<IShellWindows> shellWindows;
     // The running shell's object only: nothing registered as an in-process class loads in here.
-    if (FAILED(CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_LOCAL_SERVER, IID_PPV_ARGS(shellWindows.Out()))))
+    if (FAILED(CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_LOCAL_SERVER,
+                                IID_PPV_ARGS(shellWindows.Receive()))))
         return false;
-    Variant none;
+    Argument none;
     LONG desktopWindow = 0;
     ComPtr<IDispatch> desktop;
     // S_FALSE without an object: there is no desktop shell.
     if (shellWindows->FindWindowSW(none.Get(), none.Get(), SWC_DESKTOP, &desktopWindow, SWFO_NEEDDISPATCH,
-                                   desktop.Out()) != S_OK ||
+                                   desktop.Receive()) != S_OK ||
         !desktop)
         return false;
     ComPtr<IServiceProvider> services;
@@ -100,21 +64,21 @@ bool OpenThroughDesktopShell(const std::wstring& target) {
     ComPtr<IShellFolderViewDual> folderView;
     ComPtr<IDispatch> application;
     ComPtr<IShellDispatch2> shellDispatch;
-    if (FAILED(desktop->QueryInterface(IID_PPV_ARGS(services.Out()))) ||
-        FAILED(services->QueryService(SID_STopLevelBrowser, IID_PPV_ARGS(browser.Out()))) || !browser ||
-        FAILED(browser->QueryActiveShellView(view.Out())) || !view ||
-        FAILED(view->GetItemObject(SVGIO_BACKGROUND, IID_PPV_ARGS(background.Out()))) || !background ||
-        FAILED(background->QueryInterface(IID_PPV_ARGS(folderView.Out()))) ||
-        FAILED(folderView->get_Application(application.Out())) || !application ||
-        FAILED(application->QueryInterface(IID_PPV_ARGS(shellDispatch.Out()))))
+    if (FAILED(desktop->QueryInterface(IID_PPV_ARGS(services.Receive()))) ||
+        FAILED(services->QueryService(SID_STopLevelBrowser, IID_PPV_ARGS(browser.Receive()))) || !browser ||
+        FAILED(browser->QueryActiveShellView(view.Receive())) || !view ||
+        FAILED(view->GetItemObject(SVGIO_BACKGROUND, IID_PPV_ARGS(background.Receive()))) || !background ||
+        FAILED(background->QueryInterface(IID_PPV_ARGS(folderView.Receive()))) ||
+        FAILED(folderView->get_Application(application.Receive())) || !application ||
+        FAILED(application->QueryInterface(IID_PPV_ARGS(shellDispatch.Receive()))))
         return false;
 
-    const Bstr file(SysAllocStringLen(target.data(), static_cast<UINT>(target.size())));
-    Variant verb(L"open");
-    Variant show(static_cast<LONG>(SW_SHOW));
-    if (!file || verb.Type() != VT_BSTR) return false;
+    const Bstr file(target);
+    Argument verb(L"open");
+    Argument show(static_cast<LONG>(SW_SHOW));
+    if (!file.Get() || verb.Type() != VT_BSTR) return false;
     // S_FALSE is the shell's answer for a target it could not start.
-    return shellDispatch->ShellExecute(file.get(), *none.Get(), *none.Get(), *verb.Get(), *show.Get()) == S_OK;
+    return shellDispatch->ShellExecute(file.Get(), *none.Get(), *none.Get(), *verb.Get(), *show.Get()) == S_OK;
 }
 
 class RealShell final : public ShellAndPower {
@@ -159,21 +123,6 @@ void ShellOpenAsUser(ShellAndPower& shell, const std::wstring& target) {
         // No desktop shell to ask: opened the old way below.
     }
     if (!opened) ShellOpen(shell, target);
-}
-
-std::wstring ProgramFolder() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) return {};
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(path.size() * 2);  // truncated: a long path
-    }
-    const auto end = path.find_last_of(L"\\:");
-    return end == std::wstring::npos ? std::wstring{} : path.substr(0, end + 1);
 }
 
 void OpenIfFileExists(ShellAndPower& shell, const std::wstring& folder, const std::wstring& fileName) {

@@ -39,9 +39,6 @@ void ShellOpen(ShellAndPower& shell, const std::wstring& target);
 // take it, as ShellOpen does. A browser or viewer has no use for administrator rights.
 void ShellOpenAsUser(ShellAndPower& shell, const std::wstring& target);
 
-// The running executable's folder, up to and including its last backslash or colon.
-std::wstring ProgramFolder();
-
 // Opens `folder` + `fileName` as the desktop user when a file (not a folder) of that name is there;
 // else does nothing.
 void OpenIfFileExists(ShellAndPower& shell, const std::wstring& folder, const std::wstring& fileName);

@@ -16,21 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/clock.h"
 #include "engine/hosts_block.h"
 #include "engine/windows/hosts_file.h"
 
 namespace {
-
-double Seconds() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 std::optional<std::string> ReadWhole(const std::wstring& path) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -119,25 +109,25 @@ bool MeasureSize(const std::wstring& path, int runs, long lines) {
     std::vector<double> floor, ops, text;
     for (int run = 0; run < runs; ++run) {
         if (!Put(path, original)) return Fail("cannot write the hosts file", lines);
-        double start = Seconds();
+        double start = Milliseconds();
         const std::optional<std::string> bytes = ReadWhole(path);
         if (!bytes || !ReplaceWhole(path, *bytes)) return Fail("floor: read or write failed", lines);
-        floor.push_back((Seconds() - start) * 1000.0);
+        floor.push_back(Milliseconds() - start);
 
         if (!Put(path, original)) return Fail("cannot write the hosts file", lines);
-        start = Seconds();
+        start = Milliseconds();
         const bool added = vorlisk::AddHostsBlock();
         const bool removed = vorlisk::RemoveHostsBlock();
-        ops.push_back((Seconds() - start) * 1000.0);
+        ops.push_back(Milliseconds() - start);
         // The work must have been done: the lines of before, four empty lines, no block.
         const std::optional<std::string> after = ReadWhole(path);
         if (!added || !removed || !after || *after != original + "\r\n\r\n\r\n\r\n")
             return Fail("AddHostsBlock/RemoveHostsBlock did not leave the expected file", lines);
 
-        start = Seconds();
+        start = Milliseconds();
         const std::optional<std::string> withBlock = vorlisk::AddHostsBlockToFile(original);
         const std::optional<std::string> without = withBlock ? vorlisk::RemoveHostsBlockFromFile(*withBlock) : std::nullopt;
-        text.push_back((Seconds() - start) * 1000.0);
+        text.push_back(Milliseconds() - start);
         if (!without || without->size() != original.size() + 8) return Fail("text functions: unexpected result", lines);
     }
     std::printf("size %ld %zu %.3f %.3f %.3f\n", lines, original.size(), Median(floor), Median(ops), Median(text));

@@ -38,13 +38,11 @@ row() { rows="$rows| $1 | $2 | $3 | $4 | $5 | $6 |
 "; }
 
 # ---- builds: own trees, so that nothing races with a build in build/win64 or build/win32
-has_target() { cmake --build "$1" --target help 2>/dev/null | grep -q "^$2:"; }
-build() {  # build TREE PRESET TARGET...; builds those of the targets that exist, one by one
+build() {  # build TREE PRESET TARGET...; one by one, so that one failure leaves the others measured
     tree=$1 preset=$2
     shift 2
     cmake --preset "$preset" -B "$tree" -DBUILD_TESTING=OFF >>"$log" 2>&1
     for t in "$@"; do
-        has_target "$tree" "$t" || continue
         if ! cmake --build "$tree" --target "$t" >>"$log" 2>&1; then
             # No stale program measured as if it were this one.
             say "build of $t failed (see $log); its figures are left out"
@@ -72,7 +70,7 @@ for exe in "$gui64" "$gui32"; do
         row "\`$name\` DLLs imported" "$(echo "$imports" | sed -n 's/.*imports //p' | tail -1 | tr -s ' ' | sed 's/ $//')" \
             "—" "—" "only DLLs Windows ships" "$ok"
     else
-        row "\`$name\`" "not built (no such target yet)" "—" "—" "—" "not measured"
+        row "\`$name\`" "not built (see build/bench/log.txt)" "—" "—" "—" "not measured"
     fi
 done
 
@@ -147,7 +145,7 @@ Private memory under Wine is the Linux process's anonymous memory (RssAnon; Wine
         row "start-up under Wine" "probe failed (see build/bench/log.txt)" "—" "—" "≤ 1.3 ×" "not measured"
     fi
 else
-    row "start-up, private memory" "\`vorlisk.exe\` not built yet" "—" "—" "—" "not measured"
+    row "start-up, private memory" "\`vorlisk.exe\` or \`start_probe\` not built (see build/bench/log.txt)" "—" "—" "—" "not measured"
 fi
 
 # ---- hosts file: AddHostsBlock then RemoveHostsBlock against one read and one write
@@ -172,7 +170,7 @@ if [ -f "$WINEPREFIX/drive_c/bench/hosts_bench.exe" ]; then
     row "hosts time per line, 1,000,000 lines ÷ 100,000 lines" "$growth" "1 (linear)" "—" "≈ 1 (linear)" \
         "$(verdict "\"$growth\" != \"nan\" && $growth <= 1.3")"
 else
-    row "hosts file" "\`hosts_bench\` not built (no engine/windows/hosts_file.cpp yet)" "—" "—" "≤ 3 ×" "not measured"
+    row "hosts file" "\`hosts_bench\` not built (see build/bench/log.txt)" "—" "—" "≤ 3 ×" "not measured"
 fi
 
 # ---- a run over every registry-only tweak, against the sum of its pauses
@@ -193,18 +191,27 @@ if [ -f "$WINEPREFIX/drive_c/bench/vorlisk-cli.exe" ]; then
     # The run itself: the walk as `vorlisk-cli apply` makes it (safe start, then the tweaks on the
     # real system), timed inside the process from the start of the first tweak to the end of the
     # last; one process per sample.
+    # Each sample is taken twice in turn, without and with the run's journal (its lines read, written
+    # and flushed before each tweak's changes, as apply keeps it), so that both see the same noise.
     if [ -f "$breakdown" ]; then
         : >"$out/walk.txt"
+        : >"$out/walk-journal.txt"
         i=0
         while [ $i -lt "$runs" ]; do
             wine "$breakdown" --walk "$selection" 2>>"$log" | tr -d '\r' | awk '$1 == "walk" { print $2 }' >>"$out/walk.txt" || true
+            wine "$breakdown" --walk-journal "$selection" 2>>"$log" | tr -d '\r' |
+                awk '$1 == "walk-journal" { print $2 }' >>"$out/walk-journal.txt" || true
             i=$((i + 1))
         done
-        cat "$out/walk.txt" >>"$log"
+        cat "$out/walk.txt" "$out/walk-journal.txt" >>"$log"
         walk=$(median <"$out/walk.txt")
+        journalled=$(median <"$out/walk-journal.txt")
         row "a run over the $count registry-only tweaks under Wine: the walk, first tweak to last" \
             "$walk ms" "$pauses ms (their pauses)" "$(calc "$walk / $pauses") ×" "≤ 1.15 ×" \
             "$(verdict "\"$walk\" != \"nan\" && $walk <= 1.15 * $pauses")"
+        row "the same walk with its journal (one flush per tweak)" \
+            "$journalled ms" "$walk ms (without the journal)" "$(calc "$journalled / $walk") ×" "≤ 1.10 ×" \
+            "$(verdict "\"$journalled\" != \"nan\" && \"$walk\" != \"nan\" && $journalled <= 1.10 * $walk")"
     else
         row "registry-only run" "\`run_breakdown\` not built" "—" "—" "≤ 1.15 ×" "not measured"
     fi

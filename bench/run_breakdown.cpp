@@ -3,12 +3,16 @@
 //
 //   run_breakdown CheckBox1,CheckBox2,...
 //   run_breakdown --walk CheckBox1,CheckBox2,...
+//   run_breakdown --walk-journal CheckBox1,CheckBox2,...
 //   run_breakdown --status READS
 //
 // Prints one line: "breakdown SAFE_START_MS WALK_MS PAUSE_MS PAUSES PRESCRIBED_MS REGISTRY_MS
 // REGISTRY_CALLS OTHER_MS", where OTHER_MS is the walk's time outside the System's calls.
 // With --walk the walk talks to the real System directly, with nothing timed inside it, and the
 // line is "walk WALK_MS": from the start of the first tweak to the end of the last.
+// --walk-journal takes the same walk as `vorlisk-cli apply` does, under the run lock and with its
+// journal (lines read, written and flushed before each tweak's changes): "walk-journal WALK_MS
+// JOURNAL_MS FLUSHES", JOURNAL_MS being the time of the journal's reads and writes, in FLUSHES turns.
 // With --status it reads the state of all 144 tweaks as `vorlisk-cli status --select all` does,
 // READS times over, and prints "status FIRST_MS MEDIAN_MS APPLIED": the first (cold) read of the
 // process, the median of the others (warm), and how many tweaks read `applied`.
@@ -17,30 +21,22 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/clock.h"
 #include "catalogue/catalogue.h"
 #include "engine/run.h"
 #include "engine/state.h"
 #include "engine/system.h"
+#include "engine/windows/journal_session.h"
 #include "engine/windows/restore_point.h"
 #include "engine/windows/safe_start.h"
 #include "engine/windows/windows_system.h"
 
 namespace {
-
-double Milliseconds() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 struct Totals {
     double pause = 0, registry = 0, other = 0;
@@ -183,9 +179,10 @@ int ReadStatus(int reads) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--status") return ReadStatus(std::max(2, std::atoi(argv[2])));
-    const bool walkOnly = argc == 3 && std::string(argv[1]) == "--walk";
+    const bool journalled = argc == 3 && std::string(argv[1]) == "--walk-journal";
+    const bool walkOnly = (argc == 3 && std::string(argv[1]) == "--walk") || journalled;
     if (argc != 2 && !walkOnly) {
-        std::fprintf(stderr, "usage: run_breakdown [--walk] CheckBox1,CheckBox2,... | --status READS\n");
+        std::fprintf(stderr, "usage: run_breakdown [--walk|--walk-journal] CheckBox1,CheckBox2,... | --status READS\n");
         return 2;
     }
     std::vector<const vorlisk::Tweak*> tweaks;
@@ -215,9 +212,30 @@ int main(int argc, char** argv) {
             if (first == 0) first = Milliseconds();
         };
         observer.afterTweak = [&](const vorlisk::TweakOutcome&) { last = Milliseconds(); };
-        vorlisk::RunTweaks(tweaks, *real, observer, vorlisk::RunMode::Apply);
-        std::printf("walk %.1f\n", last - first);
-        return 0;
+        if (!journalled) {
+            vorlisk::RunTweaks(tweaks, *real, observer, vorlisk::RunMode::Apply);
+            std::printf("walk %.1f\n", last - first);
+            return 0;
+        }
+        std::vector<std::wstring> boxes;
+        for (const vorlisk::Tweak* tweak : tweaks) boxes.push_back(tweak->Control);
+        vorlisk::JournalSession session = vorlisk::OpenJournalSession(vorlisk::RunKind::Apply, std::move(boxes));
+        if (session.status != vorlisk::JournalSession::Status::Ready) {
+            std::fprintf(stderr, "run_breakdown: %ls\n", session.message.c_str());
+            return 1;
+        }
+        // The journal's own reads and writes, timed through its runner.
+        double journalMs = 0;
+        int journalled = 0;
+        session.journal->SetRunner([&](const std::function<void()>& work) {
+            const double start = Milliseconds();
+            work();
+            journalMs += Milliseconds() - start;
+            ++journalled;
+        });
+        vorlisk::RunTweaks(tweaks, *real, observer, vorlisk::RunMode::Apply, session.journal.get());
+        std::printf("walk-journal %.1f %.1f %d\n", last - first, journalMs, journalled);
+        return session.journal->Failed() ? 1 : 0;
     }
     Totals totals;
     TimedSystem timed(*real, totals);

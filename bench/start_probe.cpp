@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/clock.h"
+
 namespace {
 
 struct Sample {
@@ -35,17 +37,6 @@ struct Sample {
     double workingSetBytes = 0;
     double uniqueBytes = 0;  // under Wine only
 };
-
-double Seconds() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 struct FindArgs {
     const std::wstring* caption;
@@ -124,7 +115,7 @@ bool Measure(const std::wstring& caption, const std::wstring& exe, Sample& sampl
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
 
-    const double start = Seconds();
+    const double start = Milliseconds();
     if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         folder.empty() ? nullptr : folder.c_str(), &startup, &process)) {
         std::fprintf(stderr, "start_probe: cannot start %ls (error %lu)\n", exe.c_str(), GetLastError());
@@ -133,16 +124,16 @@ bool Measure(const std::wstring& caption, const std::wstring& exe, Sample& sampl
     HWND window = nullptr;
     double created = 0;
     while (!(window = FindProcessWindow(caption, process.dwProcessId, true))) {
-        if (!created && FindProcessWindow(caption, process.dwProcessId, false)) created = Seconds();
-        if (WaitForSingleObject(process.hProcess, 1) == WAIT_OBJECT_0 || Seconds() - start > 60) break;
+        if (!created && FindProcessWindow(caption, process.dwProcessId, false)) created = Milliseconds();
+        if (WaitForSingleObject(process.hProcess, 1) == WAIT_OBJECT_0 || Milliseconds() - start > 60000) break;
     }
-    const double visible = Seconds();
+    const double visible = Milliseconds();
     if (!created) created = visible;
     if (window) WaitForInputIdle(process.hProcess, 30000);
     bool ok = window != nullptr;
     // Idle: the window's thread has come back to its message loop and answers.
     if (ok) ok = SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 30000, nullptr) != 0;
-    const double shown = Seconds();
+    const double shown = Milliseconds();
 
     if (ok) {
         PROCESS_MEMORY_COUNTERS_EX counters = {};
@@ -153,9 +144,9 @@ bool Measure(const std::wstring& caption, const std::wstring& exe, Sample& sampl
             sample.workingSetBytes = static_cast<double>(counters.WorkingSetSize);
         }
         if (sample.privateBytes == 0) ReadUnixMemory(exe, sample);
-        sample.milliseconds = (shown - start) * 1000.0;
-        sample.createdMilliseconds = (created - start) * 1000.0;
-        sample.visibleMilliseconds = (visible - start) * 1000.0;
+        sample.milliseconds = shown - start;
+        sample.createdMilliseconds = created - start;
+        sample.visibleMilliseconds = visible - start;
     } else {
         DWORD code = 0;
         GetExitCodeProcess(process.hProcess, &code);

@@ -6,9 +6,11 @@ namespace vorlisk {
 
 namespace {
 
+using namespace steps;
+
 // Every box is 300 wide in the window's font; the rows are not evenly spaced, so each y is given.
 BoxLayout At(int row, int y) {
-    return BoxLayout{row, y, 300, false};
+    return BoxLayout{row, y, 300};
 }
 
 const wchar_t* const kExplorerAdvanced = LR"(\SOFTWARE\Microsoft\Windows\CurrentVersion\Explorer\Advanced)";

@@ -6,6 +6,8 @@ namespace vorlisk {
 
 namespace {
 
+using namespace steps;
+
 struct Removal {
     const wchar_t* control;
     const wchar_t* caption;
@@ -42,7 +44,7 @@ const Removal kRemovals[] = {
 
 // Rows are 23 pixels apart from y 49, below the warning label.
 BoxLayout Row(int row) {
-    return BoxLayout{row, 49 + 23 * (row - 1), 300, false};
+    return BoxLayout{row, 49 + 23 * (row - 1), 300};
 }
 
 CatalogueTab Build() {

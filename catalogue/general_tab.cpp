@@ -8,10 +8,12 @@ namespace vorlisk {
 
 namespace {
 
+using namespace steps;
+
 // Rows are 23 pixels apart; from row 7 on the boxes stand one pixel lower.
 BoxLayout Row(int row) {
     const int top = row <= 6 ? 17 : 18;
-    return BoxLayout{row, top + 23 * (row - 1), 300, false};
+    return BoxLayout{row, top + 23 * (row - 1), 300};
 }
 
 const wchar_t* const kExplorerPolicies = LR"(\SOFTWARE\Microsoft\Windows\CurrentVersion\Policies\Explorer)";
@@ -48,9 +50,9 @@ const wchar_t* const kBalancedScheme = L"381b4222-f694-41f0-9685-ff5bb260df2e";
 // Stops and disables the Xbox services; the undo only sets them back to manual start (sc calls it "demand").
 ActionList XboxOff() {
     return {Guarded({
-        RunHidden(L"cmd.exe /c sc stop XblAuthManager"),
-        RunHidden(L"cmd.exe /c sc stop XblGameSave"),
-        RunHidden(L"cmd.exe /c sc stop XboxNetApiSvc"),
+        StopService(L"XblAuthManager"),
+        StopService(L"XblGameSave"),
+        StopService(L"XboxNetApiSvc"),
         ConfigureService(L"XblAuthManager", L"disabled"),
         ConfigureService(L"XblGameSave", L"disabled"),
         ConfigureService(L"XboxNetApiSvc", L"disabled"),
@@ -65,11 +67,16 @@ ActionList XboxManual() {
     })};
 }
 
-// The setup program lives in the 32-bit system folder of whichever system this is.
+// The setup program lives in the 32-bit system folder of whichever system this is. Its uninstall
+// is noted in the run's journal as a change that cannot be put back.
 TweakAction OneDriveSetup(const wchar_t* argument) {
-    return If(Is64BitOs(),
-              {RunHidden(std::wstring(LR"(cmd.exe /c %SystemRoot%\SysWOW64\OneDriveSetup.exe )") + argument)},
-              {RunHidden(std::wstring(LR"(cmd.exe /c %SystemRoot%\System32\OneDriveSetup.exe )") + argument)});
+    const auto setup = [argument](const std::wstring& program) {
+        TweakAction step = RunHidden(L"cmd.exe /c " + program + L" " + argument);
+        if (std::wstring(argument) == L"/uninstall") step.effect = UninstallsOneDrive(program);
+        return step;
+    };
+    return If(Is64BitOs(), {setup(LR"(%SystemRoot%\SysWOW64\OneDriveSetup.exe)")},
+              {setup(LR"(%SystemRoot%\System32\OneDriveSetup.exe)")});
 }
 
 // Removes OneDrive with the shell stopped, so that nothing holds its folders open.
@@ -82,13 +89,19 @@ ActionList OneDriveRemove() {
         OneDriveSetup(L"/uninstall"),
         Pause(1000),
         // The user's own OneDrive folder holds their files: remove it only when it is empty.
-        RunHidden(LR"(cmd.exe /c rd "%UserProfile%\OneDrive" /Q)"),
-        RunHidden(LR"(cmd.exe /c rd "%LocalAppData%\Microsoft\OneDrive" /Q /S)"),
-        RunHidden(LR"(cmd.exe /c rd "%ProgramData%\Microsoft OneDrive" /Q /S)"),
-        RunHidden(WithWindowsDriveRoot(LR"(cmd.exe /c rd ")", LR"(OneDriveTemp" /Q /S)")),
-        RunHidden(LR"(cmd.exe /c REG Delete "HKEY_CLASSES_ROOT\CLSID\{018D5C66-4533-4307-9B53-224DE2ED1FE6}" /f)"),
+        RunHidden(LR"(cmd.exe /c rd "%UserProfile%\OneDrive" /Q)", DeletesFolder(LR"(%UserProfile%\OneDrive)")),
+        RunHidden(LR"(cmd.exe /c rd "%LocalAppData%\Microsoft\OneDrive" /Q /S)",
+                  DeletesFolder(LR"(%LocalAppData%\Microsoft\OneDrive)")),
+        RunHidden(LR"(cmd.exe /c rd "%ProgramData%\Microsoft OneDrive" /Q /S)",
+                  DeletesFolder(LR"(%ProgramData%\Microsoft OneDrive)")),
+        // The Windows folder's drive is the system drive.
+        RunHidden(WithWindowsDriveRoot(LR"(cmd.exe /c rd ")", LR"(OneDriveTemp" /Q /S)"),
+                  DeletesFolder(LR"(%SystemDrive%\OneDriveTemp)")),
+        RunHidden(LR"(cmd.exe /c REG Delete "HKEY_CLASSES_ROOT\CLSID\{018D5C66-4533-4307-9B53-224DE2ED1FE6}" /f)",
+                  DeletesClassesKey(LR"(\CLSID\{018D5C66-4533-4307-9B53-224DE2ED1FE6})")),
         If(Is64BitOs(),
-           {RunHidden(LR"(cmd.exe /c REG Delete "HKEY_CLASSES_ROOT\Wow6432Node\CLSID\{018D5C66-4533-4307-9B53-224DE2ED1FE6}" /f)")}),
+           {RunHidden(LR"(cmd.exe /c REG Delete "HKEY_CLASSES_ROOT\Wow6432Node\CLSID\{018D5C66-4533-4307-9B53-224DE2ED1FE6}" /f)",
+                      DeletesClassesKey(LR"(\Wow6432Node\CLSID\{018D5C66-4533-4307-9B53-224DE2ED1FE6})"))}),
         Pause(1000),
         // The program runs elevated; the shell it restarts must not.
         RunHiddenAsDesktopUser(L"cmd.exe /c explorer.exe"),

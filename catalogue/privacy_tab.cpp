@@ -7,9 +7,11 @@ namespace vorlisk {
 
 namespace {
 
+using namespace steps;
+
 // Rows are 23 pixels apart from y 15; every box uses the window's font.
 BoxLayout Row(int row, int width = 300) {
-    return BoxLayout{row, 15 + 23 * (row - 1), width, false};
+    return BoxLayout{row, 15 + 23 * (row - 1), width};
 }
 
 const wchar_t* const kCredUI = LR"(\SOFTWARE\Policies\Microsoft\Windows\CredUI)";
@@ -65,7 +67,7 @@ CatalogueTab Build() {
                  .UndoList = {DeleteValue(HKCU, kIePrivacy, L"ClearBrowsingHistoryOnExit")},
                  .TailList = {Pause(25)}, .Layout = Row(4)});
     t.push_back({.Control = L"CheckBox11", .Caption = L"禁用Windows地理位置服务",
-                 .ApplyList = {Guarded({RunHidden(L"cmd.exe /c sc stop lfsvc"),
+                 .ApplyList = {Guarded({StopService(L"lfsvc"),
                                         ConfigureService(L"lfsvc", L"disabled")}),
                                SetDword(HKLM, kSensorOverrides, L"SensorPermissionState", 0)},
                  .UndoList = {Guarded({ConfigureService(L"lfsvc", L"auto"),
@@ -201,9 +203,12 @@ CatalogueTab Build() {
     // The shell comes back as the desktop user, never elevated.
     t.push_back({.Control = L"CheckBox112", .Caption = L"清空最近的文档和最近的项目",
                  .ApplyList = {Guarded({
-                     RunHidden(LR"(cmd.exe /c del /F /Q "%APPDATA%\Microsoft\Windows\Recent\*")"),
-                     RunHidden(LR"(cmd.exe /c del /F /Q "%APPDATA%\Microsoft\Windows\Recent\AutomaticDestinations\*")"),
-                     RunHidden(LR"(cmd.exe /c del /F /Q "%APPDATA%\Microsoft\Windows\Recent\CustomDestinations\*")"),
+                     RunHidden(LR"(cmd.exe /c del /F /Q "%APPDATA%\Microsoft\Windows\Recent\*")",
+                               DeletesFiles(LR"(%APPDATA%\Microsoft\Windows\Recent\*)")),
+                     RunHidden(LR"(cmd.exe /c del /F /Q "%APPDATA%\Microsoft\Windows\Recent\AutomaticDestinations\*")",
+                               DeletesFiles(LR"(%APPDATA%\Microsoft\Windows\Recent\AutomaticDestinations\*)")),
+                     RunHidden(LR"(cmd.exe /c del /F /Q "%APPDATA%\Microsoft\Windows\Recent\CustomDestinations\*")",
+                               DeletesFiles(LR"(%APPDATA%\Microsoft\Windows\Recent\CustomDestinations\*)")),
                      RunHidden(L"cmd.exe /c taskkill /f /im explorer.exe"),
                      RunHiddenAsDesktopUser(L"cmd.exe /c start explorer.exe"),
                  })},
@@ -234,7 +239,7 @@ CatalogueTab Build() {
                  })},
                  .Layout = Row(33)});
     t.push_back({.Control = L"CheckBox14", .Caption = L"禁用Windows错误报告（WER）",
-                 .ApplyList = {Guarded({RunHidden(L"cmd.exe /c sc stop WerSvc"),
+                 .ApplyList = {Guarded({StopService(L"WerSvc"),
                                         ConfigureService(L"WerSvc", L"disabled")}),
                                SetDword(HKLM, kWer, L"Disabled", 1)},
                  .UndoList = {Guarded({ConfigureService(L"WerSvc", L"auto"),

@@ -7,7 +7,7 @@
 
 #include "engine/tweak.h"
 
-namespace vorlisk {
+namespace vorlisk::steps {
 
 // `sc config NAME start= TYPE`, which leaves the service's start type at TYPE.
 inline TweakAction ConfigureService(const std::wstring& service, const wchar_t* startType) {
@@ -21,9 +21,14 @@ inline TweakAction ChangeTask(const wchar_t* change, const std::wstring& taskPat
                      TaskEnabled(taskPath, enable));
 }
 
+// `sc stop NAME`: the run's journal notes whether the service was running.
+inline TweakAction StopService(const std::wstring& service) {
+    return RunHidden(L"cmd.exe /c sc stop " + service, StopsService(service));
+}
+
 inline ActionList ServiceOff(const wchar_t* service) {
     return {Guarded({
-        RunHidden(std::wstring(L"cmd.exe /c sc stop ") + service),
+        StopService(service),
         ConfigureService(service, L"disabled"),
     })};
 }
@@ -35,4 +40,4 @@ inline ActionList ServiceOn(const wchar_t* service) {
     })};
 }
 
-}  // namespace vorlisk
+}  // namespace vorlisk::steps

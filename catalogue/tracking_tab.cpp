@@ -6,9 +6,11 @@ namespace vorlisk {
 
 namespace {
 
+using namespace steps;
+
 // Rows are 23 pixels apart from y 16.
-BoxLayout Row(int row, int width, bool ownFont) {
-    return BoxLayout{row, 16 + 23 * (row - 1), width, ownFont};
+BoxLayout Row(int row, int width) {
+    return BoxLayout{row, 16 + 23 * (row - 1), width};
 }
 
 const wchar_t* const kDiagTrack = LR"(\SOFTWARE\Microsoft\Windows\CurrentVersion\Diagnostics\DiagTrack)";
@@ -35,39 +37,39 @@ CatalogueTab Build() {
         undo.push_back(DeleteValue(HKLM, LR"(\SOFTWARE\Microsoft\Windows\CurrentVersion\Diagnostics\DiagTrack\TestHooks)", L"DisableAsimovUpload"));
         undo.push_back(DeleteValue(HKLM, LR"(\SOFTWARE\Microsoft\Windows\CurrentVersion\Diagnostics\PerfTrack)", L"Disabled"));
         t.push_back({.Control = L"CheckBox121", .Caption = L"禁用Windows诊断跟踪",
-                     .ApplyList = apply, .UndoList = undo, .Layout = Row(1, 300, true)});
+                     .ApplyList = apply, .UndoList = undo, .Layout = Row(1, 300)});
     }
     t.push_back({.Control = L"CheckBox122", .Caption = L"禁用Windows事件收集器服务",
                  .ApplyList = ServiceOff(L"Wecsvc"), .UndoList = ServiceOn(L"Wecsvc"),
-                 .Layout = Row(2, 300, true)});
+                 .Layout = Row(2, 300)});
     t.push_back({.Control = L"CheckBox123", .Caption = L"禁用WAP推送邮件路由服务",
                  .ApplyList = ServiceOff(L"dmwappushservice"), .UndoList = ServiceOn(L"dmwappushservice"),
-                 .Layout = Row(3, 300, true)});
+                 .Layout = Row(3, 300)});
     t.push_back({.Control = L"CheckBox124", .Caption = L"禁用Windows客户体验改善计划",
                  .ApplyList = {SetDword(HKLM, LR"(\Software\Microsoft\SQMClient\Windows)", L"CEIPEnable", 0)},
                  .UndoList = {DeleteValue(HKLM, LR"(\Software\Microsoft\SQMClient\Windows)", L"CEIPEnable")},
-                 .Layout = Row(4, 333, true)});
+                 .Layout = Row(4, 333)});
     t.push_back({.Control = L"CheckBox125", .Caption = L"阻止从Internet检索设备元数据",
                  .ApplyList = {SetDword(HKLM, LR"(\SOFTWARE\Microsoft\Windows\CurrentVersion\Device Metadata)", L"PreventDeviceMetadataFromNetwork", 1)},
                  .UndoList = {DeleteValue(HKLM, LR"(\SOFTWARE\Microsoft\Windows\CurrentVersion\Device Metadata)", L"PreventDeviceMetadataFromNetwork")},
-                 .Layout = Row(5, 333, true)});
+                 .Layout = Row(5, 333)});
     t.push_back({.Control = L"CheckBox126", .Caption = L"将设备数据发送到Microsoft=Basic",
                  .ApplyList = {SetDword(HKLM, kDiagTrack, L"DiagTrackAuthorization", 7)},
                  .UndoList = {DeleteValue(HKLM, kDiagTrack, L"DiagTrackAuthorization")},
-                 .Layout = Row(6, 333, true)});
+                 .Layout = Row(6, 333)});
     t.push_back({.Control = L"CheckBox127", .Caption = L"禁用应用程序影响遥测（AIT）代理",
                  .ApplyList = {SetDword(HKLM, kAppCompat, L"AITEnable", 0)},
                  .UndoList = {DeleteValue(HKLM, kAppCompat, L"AITEnable")},
-                 .Layout = Row(7, 333, true)});
+                 .Layout = Row(7, 333)});
     t.push_back({.Control = L"CheckBox128", .Caption = L"禁用应用程序清单收集器",
                  .CaptionX86 = L"禁用应用程序清单收集器 ",
                  .ApplyList = {SetDword(HKLM, kAppCompat, L"DisableInventory", 1)},
                  .UndoList = {DeleteValue(HKLM, kAppCompat, L"DisableInventory")},
-                 .Layout = Row(8, 333, true)});
+                 .Layout = Row(8, 333)});
     t.push_back({.Control = L"CheckBox129", .Caption = L"禁用应用程序问题步骤记录器",
                  .ApplyList = {SetDword(HKLM, kAppCompat, L"DisableUAR", 1)},
                  .UndoList = {DeleteValue(HKLM, kAppCompat, L"DisableUAR")},
-                 .Layout = Row(9, 333, true)});
+                 .Layout = Row(9, 333)});
     {
         const wchar_t* policy = LR"(\SOFTWARE\Policies\Microsoft\Windows\DataCollection)";
         const wchar_t* current = LR"(\SOFTWARE\Microsoft\Windows\CurrentVersion\Policies\DataCollection)";
@@ -79,14 +81,14 @@ CatalogueTab Build() {
                      .UndoList = {DeleteValue(HKLM, policy, L"AllowTelemetry"),
                                   DeleteValue(HKLM, current, L"AllowTelemetry"),
                                   If(Is64BitOs(), {DeleteValue(HKLM, wow, L"AllowTelemetry")})},
-                     .Layout = Row(10, 333, true)});
+                     .Layout = Row(10, 333)});
     }
     {
         const wchar_t* listener = LR"(\SYSTEM\CurrentControlSet\Control\WMI\Autologger\AutoLogger-Diagtrack-Listener)";
         t.push_back({.Control = L"CheckBox131", .Caption = L"禁用自动记录器诊断跟踪侦听器的启动",
                      .ApplyList = {SetDword(HKLM, listener, L"Start", 0)},
                      .UndoList = {SetDword(HKLM, listener, L"Start", 1)},
-                     .Layout = Row(11, 333, true)});
+                     .Layout = Row(11, 333)});
     }
     {
         // The switch as each command spells it, and the task's path.
@@ -120,11 +122,11 @@ CatalogueTab Build() {
                                   SetDword(HKCU, osm16, L"Enablelogging", 1),
                                   SetDword(HKCU, client, L"DisableTelemetry", 0),
                                   SetDword(HKCU, client, L"VerboseLogging", 1)},
-                     .Layout = Row(12, 300, false)});
+                     .Layout = Row(12, 300)});
     }
     t.push_back({.Control = L"CheckBox12", .Caption = L"阻止Microsoft遥测主机",
                  .ApplyList = {AddHostsBlock()}, .UndoList = {RemoveHostsBlock()},
-                 .Layout = Row(13, 300, false)});
+                 .Layout = Row(13, 300)});
     {
         auto handwriting = [](std::int32_t on) {
             return ActionList{
@@ -138,7 +140,7 @@ CatalogueTab Build() {
         };
         t.push_back({.Control = L"CheckBox29", .Caption = L"防止手写数据共享",
                      .ApplyList = handwriting(1), .UndoList = handwriting(0),
-                     .TailList = {Pause(25)}, .Layout = Row(14, 300, false)});
+                     .TailList = {Pause(25)}, .Layout = Row(14, 300)});
     }
     {
         auto getToKnowMe = [](std::int32_t off) {
@@ -151,16 +153,16 @@ CatalogueTab Build() {
         };
         t.push_back({.Control = L"CheckBox50", .Caption = L"禁用“了解你”功能",
                      .ApplyList = getToKnowMe(1), .UndoList = getToKnowMe(0),
-                     .TailList = {Pause(25)}, .Layout = Row(15, 300, false)});
+                     .TailList = {Pause(25)}, .Layout = Row(15, 300)});
     }
     t.push_back({.Control = L"CheckBox48", .Caption = L"禁用Windows用户信息跟踪",
                  .ApplyList = {SetDword(HKLM, LR"(\Software\Microsoft\Windows\CurrentVersion\Policies\Explorer)", L"NoInstrumentation", 1)},
                  .UndoList = {SetDword(HKLM, LR"(\Software\Microsoft\Windows\CurrentVersion\Policies\Explorer)", L"NoInstrumentation", 0)},
-                 .TailList = {Pause(25)}, .Layout = Row(17, 300, false)});
+                 .TailList = {Pause(25)}, .Layout = Row(17, 300)});
     t.push_back({.Control = L"CheckBox6", .Caption = L"禁用“帮助改进Microsoft定位服务”",
                  .ApplyList = {SetDword(HKLM, LR"(\SOFTWARE\Microsoft\Sensors\LocationProvider)", L"CSEnable", 0)},
                  .UndoList = {SetDword(HKLM, LR"(\SOFTWARE\Microsoft\Sensors\LocationProvider)", L"CSEnable", 1)},
-                 .TailList = {Pause(100)}, .Layout = Row(16, 300, false)});
+                 .TailList = {Pause(100)}, .Layout = Row(16, 300)});
 
     for (Tweak& tweak : t) {
         tweak.Tab = TabPage::Tracking;

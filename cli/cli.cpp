@@ -1,5 +1,7 @@
 #include "cli/cli.h"
+#include "cli/restore_command.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -9,6 +11,8 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/language_captions.h"
+#include "engine/journal.h"
+#include "engine/journal_trust.h"
 #include "engine/recording_system.h"
 #include "engine/reg_export.h"
 #include "engine/run.h"
@@ -37,12 +41,26 @@ const char* const kUsage =
     "      other step, and each query with its answer, is a comment line where the run would make it\n"
     "  vorlisk-cli apply [--undo] [--select ...|--settings FILE] [--restore-point] [--lang zh|en]\n"
     "      carries out the run on this machine (Windows only, as administrator), then reads back\n"
-    "      what its steps changed: a step whose change did not hold counts as failed\n"
+    "      what its steps changed: a step whose change did not hold counts as failed; every change is\n"
+    "      first written to the run's journal; exit status 3 while another run is under way\n"
     "  vorlisk-cli status [--undo] [--select ...|--settings FILE] [--steps] [--lang zh|en]\n"
     "      reads this machine (Windows only; no elevation needed) and prints one line per selected\n"
     "      tweak: box, TAB, applied|not-applied|partly|unknown|n/a, TAB, caption; with --undo, against\n"
     "      what an undo run would leave; --steps adds a line per target below each tweak. Exit\n"
     "      status 0 when every tweak is applied or n/a, 1 otherwise, 2 for bad input\n"
+    "  vorlisk-cli runs [--prune KEEP]\n"
+    "      lists the journals of the runs on this machine (Windows only), newest first, one line each:\n"
+    "      id, TAB, start time (UTC), TAB, apply|undo|restore, TAB, user SID, TAB, the ticked boxes joined\n"
+    "      with \",\", TAB, the number of target lines, TAB, restored or -; --prune deletes all but the\n"
+    "      newest KEEP journals first (exit status 3 while another run holds the run lock)\n"
+    "  vorlisk-cli restore [ID] [--dry-run] [--force]\n"
+    "      puts back what the run ID found (Windows only, as administrator; without ID the newest apply\n"
+    "      or undo run that no later restore has restored), walking its journal backwards: a target\n"
+    "      that still holds what the run left gets its old state back, one changed since is skipped\n"
+    "      unless --force; --dry-run only tells. One line per journal line: box, TAB, kind, TAB, root,\n"
+    "      TAB, target, TAB, value name, TAB, restored|unchanged|skipped|forced|not-restorable|\n"
+    "      other-user|failed. Exit status 0 when everything restorable is back, 1 otherwise, 2 for an\n"
+    "      unknown id or a refused journal, 3 while another run holds the run lock\n"
     "  --lang chooses the language of the captions (and explanations): zh, the default, or en\n"
     "  vorlisk-cli --help\n";
 
@@ -61,18 +79,34 @@ struct Options {
     bool explain = false;
     std::optional<std::wstring> format;  // export
     std::optional<std::wstring> outFile;  // export
+    std::optional<std::size_t> prune;  // runs
+    std::optional<std::wstring> runId;  // restore
+    bool dryRun = false;                // restore
+    bool force = false;                 // restore
     std::string_view language = kDefaultLanguage;
     DescribedMachine machine;
 };
 
 std::string Quoted(const std::wstring& s) { return "'" + ToUtf8(s) + "'"; }
 
+// Decimal digits only; a number too large to count means "all of them".
+std::size_t WholeNumber(const std::wstring& text) {
+    if (text.empty() || text.find_first_not_of(L"0123456789") != std::wstring::npos)
+        throw UsageError{"--prune needs a whole number of 0 or more, not " + Quoted(text)};
+    std::size_t number = 0;
+    for (const wchar_t digit : text) {
+        if (number > (static_cast<std::size_t>(-1) - 9) / 10) return static_cast<std::size_t>(-1);
+        number = number * 10 + static_cast<std::size_t>(digit - L'0');
+    }
+    return number;
+}
+
 Options Parse(const std::vector<std::wstring>& args) {
     Options o;
-    if (args.empty()) throw UsageError{"missing command (list, plan, export, apply or status); see --help"};
+    if (args.empty()) throw UsageError{"missing command (list, plan, export, apply, status, runs or restore); see --help"};
     o.command = ToUtf8(args[0]);
     if (o.command != "list" && o.command != "plan" && o.command != "export" && o.command != "apply" &&
-        o.command != "status")
+        o.command != "status" && o.command != "runs" && o.command != "restore")
         throw UsageError{"unknown command " + Quoted(args[0]) + "; see --help"};
     const bool list = o.command == "list", apply = o.command == "apply", status = o.command == "status",
                exportReg = o.command == "export";
@@ -95,6 +129,14 @@ Options Parse(const std::vector<std::wstring>& args) {
             if (v != L"reg") throw UsageError{"--format must be reg, not " + Quoted(v)};
             o.format = v;
         } else if (exportReg && option == L"--out") o.outFile = value();
+        else if (o.command == "runs" && option == L"--prune") o.prune = WholeNumber(value());
+        else if (o.command == "restore" && option == L"--dry-run") o.dryRun = true;
+        else if (o.command == "restore" && option == L"--force") o.force = true;
+        else if (o.command == "restore" && !o.runId && !option.starts_with(L"-")) {
+            // Only an id exactly as the journals are named: never a path to somewhere else.
+            if (!IsRunId(option)) throw UsageError{"no run has the id " + Quoted(option)};
+            o.runId = option;
+        }
         else if ((list || status || apply) && option == L"--lang") {
             const std::wstring v = value();
             // Exactly the codes as written: a language file's name, not a guess at one.
@@ -282,6 +324,59 @@ int Status(const Options& o, const std::set<const Tweak*>& ticked, std::ostream&
     return allApplied ? 0 : 1;
 }
 
+std::wstring ListingLine(const RunListing& j) {
+    const JournalHeader* header = j.contents && j.contents->header ? &*j.contents->header : nullptr;
+    std::wstring boxes;
+    if (header)
+        for (const std::wstring& box : header->boxes) boxes += (boxes.empty() ? L"" : L",") + box;
+    const wchar_t* kind = !header                         ? L"?"
+                          : header->kind == RunKind::Apply ? L"apply"
+                          : header->kind == RunKind::Undo  ? L"undo"
+                                                           : L"restore";
+    return j.id + L"\t" + IsoTime(header ? header->start : j.start) + L"\t" + kind + L"\t" +
+           (header ? header->userSid : L"?") + L"\t" + (header ? boxes : L"?") + L"\t" +
+           (j.contents ? std::to_wstring(j.contents->records.size()) : L"?") + L"\t" + (j.restored ? L"restored" : L"-");
+}
+
+// Lists the journals newest first; with --prune, under the run lock, deletes all but the newest KEEP
+// first, each with its hosts copy.
+int Runs(const Options& o, std::ostream& out, std::ostream& err, const CliPlatform* platform) {
+    if (!platform || !platform->openJournals)
+        throw UsageError{"runs reads this machine's journals and works only in the Windows build"};
+    const std::unique_ptr<JournalStore> store = platform->openJournals(err);
+    if (!store) return 1;
+    if (o.prune) {
+        const JournalStore::Lock lock = store->TakeLock();
+        if (lock == JournalStore::Lock::Busy) {
+            err << ToUtf8(kAnotherRunInProgress) << '\n';
+            return 3;
+        }
+        if (lock == JournalStore::Lock::Failed) {
+            err << "vorlisk-cli: the run lock cannot be taken; nothing was deleted\n";
+            return 1;
+        }
+    }
+    int status = 0;
+    if (o.prune) {
+        const std::vector<std::wstring> names = store->Names();
+        std::vector<RunListing> journals = ListRuns(*store);
+        for (std::size_t i = *o.prune; i < journals.size(); ++i) {
+            const std::wstring side = journals[i].id + L".hosts";
+            const bool hasSide = std::find(names.begin(), names.end(), side) != names.end();
+            if (!store->Remove(journals[i].id + L".journal") || (hasSide && !store->Remove(side))) {
+                err << "vorlisk-cli: cannot delete " << ToUtf8(journals[i].id) << '\n';
+                status = 1;
+            }
+        }
+    }
+    std::vector<RunListing> journals = ListRuns(*store);
+    if (o.prune && journals.size() > *o.prune) journals.resize(*o.prune);  // a journal that resisted deletion
+    std::string text;
+    for (const RunListing& j : journals) text += ToUtf8(ListingLine(j)) + "\n";
+    out << text;
+    return status;
+}
+
 }  // namespace
 
 int RunCli(const std::vector<std::wstring>& args, std::ostream& out, std::ostream& err, const CliPlatform* platform) {
@@ -292,6 +387,12 @@ int RunCli(const std::vector<std::wstring>& args, std::ostream& out, std::ostrea
     try {
         const Options o = Parse(args);
         if (o.command == "list") return List(o, out);
+        if (o.command == "runs") return Runs(o, out, err, platform);
+        if (o.command == "restore") {
+            if (!platform || !platform->restore)
+                throw UsageError{"restore changes a Windows system and works only in the Windows build"};
+            return platform->restore({o.runId.value_or(L""), o.dryRun, o.force}, out, err);
+        }
         const std::set<const Tweak*> ticked = Selection(o);
         if (o.command == "plan") return Plan(o, ticked, out, platform);
         if (o.command == "export") return ExportReg(o, ticked, out, err, platform);

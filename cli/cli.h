@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 namespace vorlisk {
 
 struct CliPlatform;
+struct RestoreRequest;
 
 // Runs the command line `args` (without the program name); writes UTF-8 to out and err.
 // Returns the process exit status.
@@ -27,6 +29,22 @@ struct ApplyOptions {
     std::string_view language;  // of the captions it prints: a code of engine/texts.h
 };
 
+// The folder of the runs' journals, as `runs` reads and prunes it; the Windows build's is this
+// machine's trusted %ProgramData%\Vorlisk\Journal.
+class JournalStore {
+public:
+    enum class Lock { Taken, Busy, Failed };
+
+    virtual ~JournalStore() = default;
+    // The names of the files in the folder.
+    virtual std::vector<std::wstring> Names() = 0;
+    // A file's bytes; nothing when it cannot be read or is not to be trusted.
+    virtual std::optional<std::string> Read(const std::wstring& name) = 0;
+    virtual bool Remove(const std::wstring& name) = 0;
+    // The run lock, held from a Taken answer for as long as the store lives.
+    virtual Lock TakeLock() = 0;
+};
+
 // What only the Windows build can do: read the real machine, run for real.
 struct CliPlatform {
     // Read-only queries answered by this machine (plan --machine real).
@@ -37,6 +55,10 @@ struct CliPlatform {
     // `status`: this machine's queries and targets, every action refused; null (after one line on
     // err) where this build cannot read the machine faithfully.
     std::function<std::unique_ptr<System>(std::ostream& err)> makeStatusSystem;
+    // `runs`: the journal folder; null (after one line on err) when it cannot be trusted or found.
+    std::function<std::unique_ptr<JournalStore>(std::ostream& err)> openJournals;
+    // `restore` (cli/restore_command.h): returns the exit status; null where restoring is not possible.
+    std::function<int(const RestoreRequest& request, std::ostream& out, std::ostream& err)> restore;
 };
 
 }  // namespace vorlisk

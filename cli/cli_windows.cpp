@@ -2,15 +2,19 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <stdexcept>
 
 #include "catalogue/catalogue.h"
 #include "catalogue/language_captions.h"
+#include "cli/machine_restore.h"
+#include "cli/restore_command.h"
 #include "engine/run.h"
 #include "engine/start_decision.h"
 #include "engine/state.h"
 #include "engine/text.h"
-#include "engine/windows/commands.h"
+#include "engine/windows/handle.h"
+#include "engine/windows/journal_session.h"
 #include "engine/windows/restore_point.h"
 #include "engine/windows/safe_start.h"
 #include "engine/windows/system_actions.h"
@@ -47,22 +51,14 @@ private:
 
 // Elevated, or (where the system has no elevation) a member of the Administrators group.
 bool RunsAsAdministrator() {
-    Handle token;
-    if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Receive())) {
-        TOKEN_ELEVATION elevation = {};
-        DWORD size = 0;
-        if (GetTokenInformation(token.Get(), TokenElevation, &elevation, sizeof elevation, &size))
-            return elevation.TokenIsElevated != 0;
-    }
+    if (const std::optional<bool> elevated = IsElevated()) return *elevated;
     SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
-    PSID administrators = nullptr;
+    AllocatedSid administrators;
     if (!AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
-                                  &administrators))
+                                  administrators.Receive()))
         return false;
     BOOL member = FALSE;
-    const bool ok = CheckTokenMembership(nullptr, administrators, &member) && member;
-    FreeSid(administrators);
-    return ok;
+    return CheckTokenMembership(nullptr, administrators.Get(), &member) && member;
 }
 
 void Line(std::ostream& out, const std::wstring& text) {
@@ -95,7 +91,7 @@ int Apply(const std::vector<const Tweak*>& ticked, const ApplyOptions& options, 
     // Only apply needs COM, after the safe start has settled where DLLs come from. The restore
     // service calls back on COM's own threads: nothing here needs a single-threaded apartment.
     InitializeCom(COINIT_MULTITHREADED);
-    if (MustRefuseStart(kThisBuild, Is64BitSystem())) {
+    if (MustRefuseStart(kThisBuild, Is64BitOs())) {
         err << ToUtf8(kRun64BitVersionMessage) << '\n';
         return 2;
     }
@@ -107,6 +103,19 @@ int Apply(const std::vector<const Tweak*>& ticked, const ApplyOptions& options, 
         err << "vorlisk-cli: No options selected.\n";
         return 2;
     }
+    // One run at a time, and every change journalled before it is made.
+    std::vector<std::wstring> boxes;
+    for (const Tweak* tweak : ticked) boxes.push_back(tweak->Control);
+    JournalSession session = OpenJournalSession(undo ? RunKind::Undo : RunKind::Apply, std::move(boxes));
+    if (session.status == JournalSession::Status::Busy) {
+        err << ToUtf8(kAnotherRunInProgress) << '\n';
+        return 3;
+    }
+    if (session.status != JournalSession::Status::Ready) {
+        err << "vorlisk-cli: " << ToUtf8(session.message) << '\n';
+        return 1;
+    }
+    RunJournal& journal = *session.journal;
 
     const std::unique_ptr<System> system = MakeWindowsSystem();
     RunObserver observer;
@@ -118,7 +127,9 @@ int Apply(const std::vector<const Tweak*>& ticked, const ApplyOptions& options, 
     observer.afterTweak = [&](const TweakOutcome& outcome) { done.push_back(outcome); };
 
     std::vector<TweakOutcome> outcomes;
-    const auto run = [&] { outcomes = RunTweaks(ticked, *system, observer, undo ? RunMode::Undo : RunMode::Apply); };
+    const auto run = [&] {
+        outcomes = RunTweaks(ticked, *system, observer, undo ? RunMode::Undo : RunMode::Apply, &journal);
+    };
     try {
         if (options.restorePoint) {
             SrClientRestorePoints client;
@@ -143,6 +154,8 @@ int Apply(const std::vector<const Tweak*>& ticked, const ApplyOptions& options, 
         return 1;
     }
     outcomes = PrintVerified(out, std::move(outcomes), *system, options.language);
+    if (journal.Failed())
+        err << "vorlisk-cli: the run stopped at " << ToUtf8(current->Control) << ": its journal could not be written\n";
 
     std::size_t failed = 0;
     for (const TweakOutcome& outcome : outcomes)
@@ -151,20 +164,52 @@ int Apply(const std::vector<const Tweak*>& ticked, const ApplyOptions& options, 
         << " with steps that did not take effect\n"
         << "A reboot may be needed for every change to take effect.\n";
     out.flush();
-    return failed == 0 ? 0 : 1;
+    return failed == 0 && !journal.Failed() ? 0 : 1;
 }
 
 // Reads without elevation; only the x86 build on a 64-bit system refuses, as it would read the
 // 32-bit view of the registry.
 std::unique_ptr<System> MakeStatusSystem(std::ostream& err) {
     SafeStart();
-    if (MustRefuseStart(kThisBuild, Is64BitSystem())) {
+    if (MustRefuseStart(kThisBuild, Is64BitOs())) {
         err << ToUtf8(kRun64BitVersionMessage) << '\n';
         return nullptr;
     }
     // The task and firewall reads go through COM.
     InitializeCom(COINIT_MULTITHREADED);
     return std::make_unique<ReadOnlySystem>(MakeWindowsSystem());
+}
+
+std::unique_ptr<JournalStore> OpenJournals(std::ostream& err) {
+    SafeStart();
+    const JournalFolderResult folder = OpenJournalFolder();
+    if (!folder.ok()) {
+        err << "vorlisk-cli: the journal folder cannot be trusted: " << ToUtf8(folder.Message()) << '\n';
+        return nullptr;
+    }
+    return MakeWindowsJournalStore(folder.folder);
+}
+
+// A run's journal put back, as a run of its own: the lock, a journal, the read-back.
+int Restore(const RestoreRequest& request, std::ostream& out, std::ostream& err) {
+    SafeStart();
+    // The task and firewall changes go through COM.
+    InitializeCom(COINIT_MULTITHREADED);
+    if (MustRefuseStart(kThisBuild, Is64BitOs())) {
+        err << ToUtf8(kRun64BitVersionMessage) << '\n';
+        return 2;
+    }
+    if (!RunsAsAdministrator()) {
+        err << "vorlisk-cli: restore changes the system and reads the journals, and must run as administrator (elevated)\n";
+        return 2;
+    }
+    const JournalFolderResult folder = OpenJournalFolder();
+    if (!folder.ok()) {
+        err << "vorlisk-cli: the journal folder cannot be trusted: " << ToUtf8(folder.Message()) << '\n';
+        return 1;
+    }
+    MachineRestore machine(folder.folder);
+    return RunRestore(request, machine.Session(), out, err);
 }
 
 }  // namespace
@@ -174,6 +219,8 @@ CliPlatform WindowsCliPlatform() {
     platform.makeReadOnlyRealSystem = [] { return std::make_unique<ReadOnlySystem>(MakeWindowsSystem()); };
     platform.makeStatusSystem = MakeStatusSystem;
     platform.apply = Apply;
+    platform.openJournals = OpenJournals;
+    platform.restore = Restore;
     return platform;
 }
 

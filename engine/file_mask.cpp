@@ -33,7 +33,9 @@ std::size_t MatchSet(std::wstring_view mask, std::size_t pos, wchar_t c, bool& m
     return pos + 1;
 }
 
-bool Match(std::wstring_view name, std::wstring_view mask) {
+}  // namespace
+
+bool MatchesMask(std::wstring_view name, std::wstring_view mask) {
     std::size_t n = 0, m = 0;
     std::size_t starMask = std::wstring_view::npos, starName = 0;
     while (n < name.size()) {
@@ -66,9 +68,5 @@ bool Match(std::wstring_view name, std::wstring_view mask) {
     while (m < mask.size() && mask[m] == L'*') ++m;
     return m == mask.size();
 }
-
-}  // namespace
-
-bool MatchesMask(std::wstring_view name, std::wstring_view mask) { return Match(name, mask); }
 
 }  // namespace vorlisk

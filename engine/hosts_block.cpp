@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <utility>
+
+#include "engine/text.h"
 
 namespace vorlisk {
 
@@ -207,18 +210,13 @@ void AppendLines(ByteSink& out, const HostsFile& file, std::size_t from, std::si
     if (to > copied) out.Append(file.Slice(copied, to));
 }
 
-char AsciiLower(std::uint32_t c) {
-    return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-}
-
 // The whole line equals the ASCII text, ASCII letters compared without regard to case.
 bool LineEquals(const HostsFile& file, const Line& line, std::string_view ascii) {
     if (line.end - line.begin != ascii.size()) return false;
-    for (std::size_t i = 0; i < ascii.size(); ++i) {
-        const std::uint32_t unit = file.UnitAt(line.begin + i);
-        if (unit > 0x7F || AsciiLower(unit) != AsciiLower(static_cast<unsigned char>(ascii[i]))) return false;
-    }
-    return true;
+    if (file.width == 1) return EqualsIgnoringAsciiCase(file.Slice(line.begin, line.end), ascii);
+    std::u32string units(ascii.size(), U'\0');
+    for (std::size_t i = 0; i < units.size(); ++i) units[i] = file.UnitAt(line.begin + i);
+    return EqualsIgnoringAsciiCase(std::u32string_view(units), ascii);
 }
 
 // The block's 144 lines, each followed by CR LF.

@@ -59,8 +59,6 @@ std::string Padded(int value, int width) {
     return text;
 }
 
-std::wstring Widen(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
-
 std::vector<std::string_view> Split(std::string_view text, char separator) {
     std::vector<std::string_view> parts;
     std::size_t start = 0;
@@ -480,7 +478,7 @@ void Sha256Block(std::uint32_t state[8], const unsigned char* block) {
 // ---- public ----
 
 std::wstring JournalId(const JournalTime& t) {
-    return Widen(Padded(t.year, 4) + Padded(t.month, 2) + Padded(t.day, 2) + "-" + Padded(t.hour, 2) +
+    return FromUtf8(Padded(t.year, 4) + Padded(t.month, 2) + Padded(t.day, 2) + "-" + Padded(t.hour, 2) +
                  Padded(t.minute, 2) + Padded(t.second, 2) + "-" + Padded(t.millisecond, 3));
 }
 
@@ -497,7 +495,7 @@ std::optional<JournalTime> ParseJournalId(std::wstring_view name) {
     return ParseTime(ascii, "YYYYMMDD-hhmmss-fff");
 }
 
-std::wstring IsoTime(const JournalTime& time) { return Widen(IsoText(time)); }
+std::wstring IsoTime(const JournalTime& time) { return FromUtf8(IsoText(time)); }
 
 const wchar_t* EntryName(JournalEntry entry) {
     switch (entry) {

@@ -79,16 +79,6 @@ enum class JournalEntry {
 const wchar_t* EntryName(JournalEntry entry);  // value, service, ..., onedrive-uninstalled
 bool IsRestorable(JournalEntry entry);
 
-// One firewall rule of the recorded name, as it was before the run.
-struct FirewallRuleRecord {
-    std::wstring direction;  // in, out
-    std::wstring action;     // allow, block
-    std::wstring program;    // empty: any program
-    bool enabled = false;
-
-    friend bool operator==(const FirewallRuleRecord&, const FirewallRuleRecord&) = default;
-};
-
 // One line after the header. `target` uses root (Value, KeyDeleted), path and name as engine/target.h
 // spells them; prior and intended are TargetStates; what a TargetState cannot carry is beside them.
 struct JournalRecord {
@@ -103,7 +93,7 @@ struct JournalRecord {
     // Service.
     std::optional<bool> delayedStart;
     std::optional<bool> running;
-    // Rule: every rule of that name (none when there was none).
+    // Rule: every rule of that name before the run (none when there was none); target.h has its shape.
     std::vector<FirewallRuleRecord> rules;
     // Hosts: the side file holding the prior bytes (empty when there was no hosts file).
     std::wstring sideFile;

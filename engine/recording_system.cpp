@@ -1,5 +1,7 @@
 #include "engine/recording_system.h"
 
+#include <algorithm>
+
 #include "engine/file_mask.h"
 #include "engine/run.h"
 #include "engine/text.h"
@@ -86,6 +88,50 @@ TargetState RecordingSystem::ReadTarget(const Target& target) {
     case TargetKind::Hibernation: return Word(L"on");
     default: return Absent();
     }
+}
+
+namespace {
+
+// `key` is `level` or lies below it.
+bool IsAtOrBelow(const std::wstring& key, const std::wstring& level) {
+    return key.size() >= level.size() && EqualsIgnoringAsciiCase(key.substr(0, level.size()), level) &&
+           (key.size() == level.size() || key[level.size()] == L'\\');
+}
+
+}  // namespace
+
+std::optional<std::wstring> RecordingSystem::DeepestExistingKey(RegistryRoot root, const std::wstring& path) {
+    std::vector<std::wstring> keys;
+    for (const auto& [keyRoot, key] : machine_.existingKeys)
+        if (keyRoot == root) keys.push_back(key);
+    if (root == RegistryRoot::HKCU) keys.insert(keys.end(), machine_.existingHkcuKeys.begin(), machine_.existingHkcuKeys.end());
+    for (const KnownTarget& known : machine_.targets)
+        if (known.target.kind == TargetKind::Value && known.target.root == root && known.state.value)
+            keys.push_back(known.target.path);
+    std::wstring deepest;
+    for (std::size_t end = path.find(L'\\', 1);; end = path.find(L'\\', end + 1)) {
+        const std::wstring level = path.substr(0, end);
+        const bool exists = std::any_of(keys.begin(), keys.end(), [&](const std::wstring& key) { return IsAtOrBelow(key, level); });
+        if (!exists) break;
+        deepest = level;
+        if (end == std::wstring::npos) break;
+    }
+    return deepest;
+}
+
+ServiceDetails RecordingSystem::ReadServiceDetails(const std::wstring& service) {
+    const auto found = machine_.services.find(service);
+    return found == machine_.services.end() ? ServiceDetails{} : found->second;
+}
+
+std::optional<std::vector<FirewallRuleRecord>> RecordingSystem::ReadRules(const std::wstring& name) {
+    const auto found = machine_.rules.find(name);
+    return found == machine_.rules.end() ? std::vector<FirewallRuleRecord>{} : found->second;
+}
+
+std::optional<std::string> RecordingSystem::ReadHostsFile(bool& missing) {
+    missing = !machine_.hostsFile;
+    return machine_.hostsFile;
 }
 
 }  // namespace vorlisk

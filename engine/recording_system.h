@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/system.h"
@@ -26,6 +28,13 @@ struct DescribedMachine {
     // block, firewall rules and packages absent; services and tasks not installed (n/a);
     // hibernation on.
     std::vector<KnownTarget> targets;
+    // What only a run's journal reads, never a plan. Keys that exist besides those of the listed
+    // HKCU keys and present values; services' details by name; firewall rules by name (others: none);
+    // the hosts file's bytes (nothing: there is no hosts file).
+    std::vector<std::pair<RegistryRoot, std::wstring>> existingKeys;
+    std::map<std::wstring, ServiceDetails> services;
+    std::map<std::wstring, std::vector<FirewallRuleRecord>> rules;
+    std::optional<std::string> hostsFile;
 };
 
 struct RecordedCall {
@@ -67,6 +76,11 @@ public:
     std::wstring GetWindowsDir() override;
     // Answered from the machine; not recorded: a plan lists what a run does, and a run reads nothing.
     TargetState ReadTarget(const Target& target) override;
+    // The journal's reads, answered from the machine and not recorded either.
+    std::optional<std::wstring> DeepestExistingKey(RegistryRoot root, const std::wstring& path) override;
+    ServiceDetails ReadServiceDetails(const std::wstring& service) override;
+    std::optional<std::vector<FirewallRuleRecord>> ReadRules(const std::wstring& name) override;
+    std::optional<std::string> ReadHostsFile(bool& missing) override;
 
 private:
     // Records the call; false when a failure was injected for it (throws for an injected error).

@@ -1,5 +1,6 @@
 #include "engine/run.h"
 
+#include "engine/run_journal.h"
 #include "engine/state.h"
 
 namespace vorlisk {
@@ -46,73 +47,89 @@ bool ConditionHolds(const Condition& condition, System& system) {
 
 namespace {
 
-void RunAction(const TweakAction& a, System& system, TweakOutcome& outcome) {
-    bool tookEffect = true;
-    std::wstring text;
+// A step that was not made because the journal could not cover it: no read-back forgives it.
+void ReportUncovered(const RunJournal& journal, TweakOutcome& outcome) {
+    outcome.failedSteps.push_back(journal.Uncovered());
+    outcome.reports.push_back({journal.Uncovered(), false, false, std::nullopt});
+}
+
+// The text a step hands to the system, its query asked now; empty for steps without one.
+std::wstring TextFor(const TweakAction& a, System& system) {
     switch (a.kind) {
-    case ActionKind::SetDword:
-        tookEffect = system.SetDword(a.root, a.path, a.name, a.value);
-        break;
     case ActionKind::SetString:
-        text = BuildText(a.text, system);
-        tookEffect = system.SetString(a.root, a.path, a.name, text);
-        break;
-    case ActionKind::DeleteValue:
-        tookEffect = system.DeleteValue(a.root, a.path, a.name);
-        break;
     case ActionKind::RunHidden:
-        text = BuildText(a.text, system);
-        tookEffect = system.RunHidden(text, a.runAs);
-        break;
-    case ActionKind::Pause:
-        system.Pause(a.milliseconds);
-        break;
-    case ActionKind::KillProcessByName:
-        text = BuildText(a.text, system);
-        system.KillProcessByName(text);
-        break;
-    case ActionKind::AddHostsBlock:
-        tookEffect = system.AddHostsBlock();
-        break;
-    case ActionKind::RemoveHostsBlock:
-        tookEffect = system.RemoveHostsBlock();
-        break;
-    case ActionKind::If:
-        RunList(ConditionHolds(a.condition, system) ? a.steps : a.otherwise, system, outcome);
-        break;
-    case ActionKind::Guarded:
+    case ActionKind::KillProcessByName: return BuildText(a.text, system);
+    default: return {};
+    }
+}
+
+void RunList(const ActionList& list, System& system, TweakOutcome& outcome, RunJournal* journal);
+
+void RunAction(const TweakAction& a, System& system, TweakOutcome& outcome, RunJournal* journal) {
+    if (a.kind == ActionKind::If) {
+        RunList(ConditionHolds(a.condition, system) ? a.steps : a.otherwise, system, outcome, journal);
+        return;
+    }
+    if (a.kind == ActionKind::Guarded) {
         try {
-            RunList(a.steps, system, outcome);
+            RunList(a.steps, system, outcome, journal);
         } catch (...) {
             // A guarded group's error ends the group, silently; the list goes on after it.
         }
-        break;
+        return;
+    }
+    const std::wstring text = TextFor(a, system);
+    if (journal && !journal->Cover(a, text, system)) return ReportUncovered(*journal, outcome);
+    bool tookEffect = true;
+    switch (a.kind) {
+    case ActionKind::SetDword: tookEffect = system.SetDword(a.root, a.path, a.name, a.value); break;
+    case ActionKind::SetString: tookEffect = system.SetString(a.root, a.path, a.name, text); break;
+    case ActionKind::DeleteValue: tookEffect = system.DeleteValue(a.root, a.path, a.name); break;
+    case ActionKind::RunHidden: tookEffect = system.RunHidden(text, a.runAs); break;
+    case ActionKind::Pause: system.Pause(a.milliseconds); break;
+    case ActionKind::KillProcessByName: system.KillProcessByName(text); break;
+    case ActionKind::AddHostsBlock: tookEffect = system.AddHostsBlock(); break;
+    case ActionKind::RemoveHostsBlock: tookEffect = system.RemoveHostsBlock(); break;
+    case ActionKind::If:
+    case ActionKind::Guarded: break;
     }
     std::optional<TargetChange> change = StepChange(a, text);
-    if (tookEffect && !change) return;
-    std::wstring step = DescribeAction(a, text);
-    if (!tookEffect) outcome.failedSteps.push_back(step);
-    outcome.reports.push_back({std::move(step), tookEffect, a.kind == ActionKind::RunHidden, std::move(change)});
+    if (!tookEffect || change) {
+        std::wstring step = DescribeAction(a, text);
+        if (!tookEffect) outcome.failedSteps.push_back(step);
+        outcome.reports.push_back({std::move(step), tookEffect, a.kind == ActionKind::RunHidden, std::move(change)});
+    }
+    if (journal && !journal->AfterChange(a, system)) ReportUncovered(*journal, outcome);
+}
+
+// Runs one list; its failed steps and the steps that name a target are added to `outcome`.
+void RunList(const ActionList& list, System& system, TweakOutcome& outcome, RunJournal* journal) {
+    for (const TweakAction& action : list) {
+        RunAction(action, system, outcome, journal);
+        if (journal && journal->Failed()) return;
+    }
 }
 
 }  // namespace
 
-void RunList(const ActionList& list, System& system, TweakOutcome& outcome) {
-    for (const TweakAction& action : list) RunAction(action, system, outcome);
-}
-
 std::vector<TweakOutcome> RunTweaks(const std::vector<const Tweak*>& tweaks, System& system,
-                                    const RunObserver& observer, RunMode mode) {
+                                    const RunObserver& observer, RunMode mode, RunJournal* journal) {
     std::vector<TweakOutcome> outcomes;
     for (const Tweak* tweak : tweaks) {
         if (!observer.isTicked(*tweak)) continue;
         if (observer.beforeTweak) observer.beforeTweak(*tweak);
         TweakOutcome outcome{tweak, {}, {}};
         const bool undo = mode == RunMode::Undo && !tweak->SameInBothModes;
-        RunList(undo ? tweak->UndoList : tweak->ApplyList, system, outcome);
-        RunList(tweak->TailList, system, outcome);
+        const ActionList& list = undo ? tweak->UndoList : tweak->ApplyList;
+        if (journal && !journal->BeginTweak(*tweak, list, tweak->TailList, system)) {
+            ReportUncovered(*journal, outcome);
+        } else {
+            RunList(list, system, outcome, journal);
+            if (!journal || !journal->Failed()) RunList(tweak->TailList, system, outcome, journal);
+        }
         if (observer.afterTweak) observer.afterTweak(outcome);
         outcomes.push_back(std::move(outcome));
+        if (journal && journal->Failed()) break;  // nothing more may change without its line
     }
     return outcomes;
 }

@@ -36,14 +36,15 @@ struct RunObserver {
     std::function<void(const TweakOutcome&)> afterTweak;  // optional
 };
 
+class RunJournal;  // engine/run_journal.h
+
 // Walks `tweaks` (box-number order) and runs every ticked one: its undo list in RunMode::Undo when it
 // has one, else its apply list, then its tail. Returns one outcome per ticked tweak.
 // An ActionError outside any Guarded group stops the walk and propagates to the caller.
+// With a journal, every change is journalled before it is made; a change that the journal could not
+// cover is not made, is reported as a failed step, and the walk ends there (journal->Failed()).
 std::vector<TweakOutcome> RunTweaks(const std::vector<const Tweak*>& tweaks, System& system,
-                                    const RunObserver& observer, RunMode mode);
-
-// Runs one list; its failed steps and the steps that name a target are added to `outcome`.
-void RunList(const ActionList& list, System& system, TweakOutcome& outcome);
+                                    const RunObserver& observer, RunMode mode, RunJournal* journal = nullptr);
 
 // Asks a conditional step's question, as a run asks it when the step is reached.
 bool ConditionHolds(const Condition& condition, System& system);

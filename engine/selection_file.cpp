@@ -60,23 +60,13 @@ View<Char> TrimBlanks(View<Char> s) {
     return s;
 }
 
-// Section and key names are ASCII: a byte of a multi-byte character never matches one of them.
-template <class Char>
-bool SameName(View<Char> text, std::wstring_view name) {
-    if (text.size() != name.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<wchar_t>(static_cast<std::make_unsigned_t<Char>>(text[i]));
-        if (AsciiLower(c) != AsciiLower(name[i])) return false;
-    }
-    return true;
-}
-
 // Nothing when the line opens no section; else whether the section it opens is `section`.
 template <class Char>
 std::optional<bool> OpensSection(View<Char> line, std::wstring_view section) {
     if (line.empty() || line.front() != '[') return std::nullopt;
     const std::size_t close = line.find(']');
-    return close != View<Char>::npos && SameName(TrimBlanks(line.substr(1, close - 1)), section);
+    // Section and key names are ASCII: a byte of a multi-byte character never matches one of them.
+    return close != View<Char>::npos && EqualsIgnoringAsciiCase(TrimBlanks(line.substr(1, close - 1)), section);
 }
 
 // The key of a line: the text before its first "=", blanks dropped; a line without "=" is no key.
@@ -156,7 +146,7 @@ std::optional<std::wstring> FindProfileValue(std::wstring_view fileText, std::ws
     const auto lines = SectionLines(fileText, section);
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const auto name = KeyOf(lines[i].trimmed);
-        if (!name || !SameName(*name, key)) continue;
+        if (!name || !EqualsIgnoringAsciiCase(*name, key)) continue;
         std::wstring_view value = TrimBlanks(lines[i].trimmed.substr(lines[i].trimmed.find(L'=') + 1));
         if (value.size() >= 2 && (value.front() == L'"' || value.front() == L'\'') && value.back() == value.front())
             value = value.substr(1, value.size() - 2);
@@ -230,13 +220,13 @@ std::string SetProfileValuesInUtf8File(std::string_view bytes, std::wstring_view
         bool done = false;
         for (std::size_t i = 1; i < lines.size() && !done; ++i) {
             const auto name = KeyOf(lines[i].trimmed);
-            if (name && SameName(*name, key)) {
+            if (name && EqualsIgnoringAsciiCase(*name, std::wstring_view(key))) {
                 replaced[i] = std::string(*name) + "=" + value;
                 done = true;
             }
         }
         for (auto& [name, newValue] : added)
-            if (!done && SameName(std::string_view(name), key)) {
+            if (!done && EqualsIgnoringAsciiCase(std::string_view(name), std::wstring_view(key))) {
                 newValue = value;
                 done = true;
             }

@@ -21,7 +21,7 @@ inline constexpr const wchar_t* kSettingsFileName = L"Settings.ini";
 // optional sign; empty, non-numeric and out-of-range (beyond 32 bits) text is no number.
 std::optional<std::int32_t> ParseSettingNumber(std::wstring_view value);
 
-// ReadSetting's rule: ticked when the value is a number other than zero.
+// The window's rule for a box's saved state: ticked when the value is a number other than zero.
 bool SettingTicks(std::wstring_view value);
 
 // Looks a key up as GetPrivateProfileStringW does on the part of the format that both agree on:

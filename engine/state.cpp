@@ -117,9 +117,12 @@ TweakStatus ReadTweakStatus(const Tweak& tweak, bool undo, System& system) {
     return status;
 }
 
+std::wstring TargetFields(const Target& t) {
+    return std::wstring(KindName(t.kind)) + L"\t" + RootField(t) + L"\t" + PathField(t) + L"\t" + NameField(t);
+}
+
 std::wstring StepLine(const TargetReading& r) {
-    return L"\t" + std::wstring(KindName(r.target.kind)) + L"\t" + RootField(r.target) + L"\t" + PathField(r.target) +
-           L"\t" + NameField(r.target) + L"\t" + Spell(r.current) + L"\t" + Spell(r.wanted) + L"\t" +
+    return L"\t" + TargetFields(r.target) + L"\t" + Spell(r.current) + L"\t" + Spell(r.wanted) + L"\t" +
            ResultName(r.result);
 }
 

@@ -49,6 +49,8 @@ TweakStatus ReadTweakStatus(const Tweak& tweak, bool undo, System& system);
 // the key path or name (or -), the value name (@ for the default value, or -), current, wanted,
 // result.
 std::wstring StepLine(const TargetReading& reading);
+// The target's four fields of that line: kind, root, path or name, value name.
+std::wstring TargetFields(const Target& target);
 
 // Reads back the targets of a run's steps and judges the steps by what they left. Where several
 // steps of the run reach one target, the last one's wanted state counts for all of them. A step

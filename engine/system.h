@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "engine/tweak.h"
 
@@ -15,6 +17,12 @@ namespace vorlisk {
 class ActionError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// A service beyond its start type, as a run's journal records it; nothing where it cannot be asked.
+struct ServiceDetails {
+    std::optional<bool> delayedStart;  // the delayed-start flag, kept whatever the start type
+    std::optional<bool> running;       // neither stopped nor stopping
 };
 
 // Every action answers whether it took effect: false means the step failed in a way the user must
@@ -44,6 +52,19 @@ public:
     // Reads a target's current state; changes nothing, creates nothing, starts no program, and
     // asks for no more access than reading needs.
     virtual TargetState ReadTarget(const Target& target) = 0;
+
+    // What the run's journal reads besides ReadTarget, read-only as it is. A system that cannot
+    // answer them says so (nothing); the journal then records the prior state as unreadable.
+    // The deepest level of `path` that exists below the root ("" when not even its first key does).
+    virtual std::optional<std::wstring> DeepestExistingKey(RegistryRoot, const std::wstring&) { return std::nullopt; }
+    virtual ServiceDetails ReadServiceDetails(const std::wstring&) { return {}; }
+    // Every firewall rule of exactly that name.
+    virtual std::optional<std::vector<FirewallRuleRecord>> ReadRules(const std::wstring&) { return std::nullopt; }
+    // The hosts file's bytes; `missing` when there is none.
+    virtual std::optional<std::string> ReadHostsFile(bool& missing) {
+        missing = false;
+        return std::nullopt;
+    }
 };
 
 }  // namespace vorlisk

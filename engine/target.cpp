@@ -170,4 +170,12 @@ TargetChange HibernationOn(bool on) {
     return {{TargetKind::Hibernation, RegistryRoot::HKLM, {}, {}}, Word(on ? L"on" : L"off")};
 }
 
+CommandEffect StopsService(std::wstring service) { return {CommandEffect::Kind::StopsService, std::move(service)}; }
+CommandEffect DeletesFolder(std::wstring folder) { return {CommandEffect::Kind::DeletesFolder, std::move(folder)}; }
+CommandEffect DeletesFiles(std::wstring mask) { return {CommandEffect::Kind::DeletesFiles, std::move(mask)}; }
+CommandEffect DeletesClassesKey(std::wstring path) { return {CommandEffect::Kind::DeletesClassesKey, std::move(path)}; }
+CommandEffect UninstallsOneDrive(std::wstring setupProgram) {
+    return {CommandEffect::Kind::UninstallsOneDrive, std::move(setupProgram)};
+}
+
 }  // namespace vorlisk

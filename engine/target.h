@@ -100,4 +100,37 @@ TargetChange PackageRemoved(std::wstring pattern);
 TargetChange RuleExists(std::wstring ruleName, bool present);
 TargetChange HibernationOn(bool on);
 
+// What a command does beyond its target, declared next to it in the catalogue for the run's
+// journal: a service it stops (the journal notes whether it was running), or something it removes
+// for good, which no restore can bring back.
+struct CommandEffect {
+    enum class Kind {
+        StopsService,        // path: the service
+        DeletesFolder,       // path: the folder, as the command names it (%VARIABLES% unexpanded)
+        DeletesFiles,        // path: the files, a mask at its end
+        DeletesClassesKey,   // path: the key below HKEY_CLASSES_ROOT, with its leading backslash
+        UninstallsOneDrive,  // path: the setup program that removes it
+    };
+    Kind kind = Kind::StopsService;
+    std::wstring path;
+
+    friend bool operator==(const CommandEffect&, const CommandEffect&) = default;
+};
+
+CommandEffect StopsService(std::wstring service);
+CommandEffect DeletesFolder(std::wstring folder);
+CommandEffect DeletesFiles(std::wstring mask);
+CommandEffect DeletesClassesKey(std::wstring path);
+CommandEffect UninstallsOneDrive(std::wstring setupProgram);
+
+// One firewall rule of a name, as the journal records it.
+struct FirewallRuleRecord {
+    std::wstring direction;  // in, out
+    std::wstring action;     // allow, block
+    std::wstring program;    // empty: any program
+    bool enabled = false;
+
+    friend bool operator==(const FirewallRuleRecord&, const FirewallRuleRecord&) = default;
+};
+
 }  // namespace vorlisk

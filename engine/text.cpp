@@ -82,13 +82,8 @@ std::wstring FromUtf8(std::string_view text) {
     return out;
 }
 
-wchar_t AsciiLower(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
-
 bool EqualsIgnoringAsciiCase(std::wstring_view a, std::wstring_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-    return true;
+    return EqualsIgnoringAsciiCase<wchar_t, wchar_t>(a, b);
 }
 
 std::wstring TrimControlAndBlank(std::wstring_view text) {

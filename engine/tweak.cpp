@@ -14,6 +14,8 @@ TweakAction Make(ActionKind kind) {
 
 }  // namespace
 
+namespace steps {
+
 Text WithWindowsDriveRoot(std::wstring before, std::wstring after) {
     Text text(std::move(before));
     text.query = TextQuery::WindowsDriveRoot;
@@ -71,6 +73,12 @@ TweakAction RunHidden(Text commandLine, TargetChange changes) {
     return a;
 }
 
+TweakAction RunHidden(Text commandLine, CommandEffect effect) {
+    TweakAction a = RunHidden(std::move(commandLine));
+    a.effect = std::move(effect);
+    return a;
+}
+
 TweakAction RunHiddenAsDesktopUser(Text commandLine) {
     TweakAction a = RunHidden(std::move(commandLine));
     a.runAs = RunAs::DesktopUser;
@@ -105,6 +113,8 @@ TweakAction Guarded(ActionList steps) {
     a.steps = std::move(steps);
     return a;
 }
+
+}  // namespace steps
 
 int BoxNumber(const Tweak& tweak) {
     constexpr std::wstring_view prefix = L"CheckBox";

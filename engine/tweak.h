@@ -29,9 +29,6 @@ struct Text {
     Text(std::wstring literal) : before(std::move(literal)) {}  // NOLINT
 };
 
-Text WithWindowsDriveRoot(std::wstring before, std::wstring after);
-Text WithRunningImagePath(std::wstring before, std::wstring mask, std::wstring after);
-
 enum class ConditionKind {
     Is64BitOs,
     KeyExists,      // arg: key path below HKCU
@@ -42,10 +39,6 @@ struct Condition {
     ConditionKind kind;
     std::wstring arg;
 };
-
-Condition Is64BitOs();
-Condition KeyExists(std::wstring hkcuPath);
-Condition ImageRunning(std::wstring mask);
 
 // Who a hidden command runs as. The desktop shell must never come back elevated.
 enum class RunAs { Program, DesktopUser };
@@ -76,15 +69,28 @@ struct TweakAction {
     std::vector<TweakAction> steps;      // If: the true branch; Guarded: the group
     std::vector<TweakAction> otherwise;  // If: the false branch (may be empty)
     std::optional<TargetChange> changes;  // RunHidden: the lasting target the command changes, if any
+    std::optional<CommandEffect> effect;  // RunHidden: what else it does, for the run's journal
 };
 
 using ActionList = std::vector<TweakAction>;
+
+// The catalogue's step builders, in a namespace of their own: the Windows layer has functions of
+// the same names (AddHostsBlock, Is64BitOs, ...) that do the work these only describe.
+namespace steps {
+
+Text WithWindowsDriveRoot(std::wstring before, std::wstring after);
+Text WithRunningImagePath(std::wstring before, std::wstring mask, std::wstring after);
+
+Condition Is64BitOs();
+Condition KeyExists(std::wstring hkcuPath);
+Condition ImageRunning(std::wstring mask);
 
 TweakAction SetDword(RegistryRoot root, std::wstring path, std::wstring name, std::int32_t value);
 TweakAction SetString(RegistryRoot root, std::wstring path, std::wstring name, std::wstring text);
 TweakAction DeleteValue(RegistryRoot root, std::wstring path, std::wstring name);
 TweakAction RunHidden(Text commandLine);
 TweakAction RunHidden(Text commandLine, TargetChange changes);  // a command that leaves a target in a state
+TweakAction RunHidden(Text commandLine, CommandEffect effect);  // one that stops a service or removes for good
 TweakAction RunHiddenAsDesktopUser(Text commandLine);  // restarts of explorer.exe
 TweakAction Pause(std::uint32_t milliseconds);
 TweakAction KillProcessByName(std::wstring imageName);
@@ -92,6 +98,8 @@ TweakAction AddHostsBlock();
 TweakAction RemoveHostsBlock();
 TweakAction If(Condition condition, ActionList whenTrue, ActionList whenFalse = {});
 TweakAction Guarded(ActionList steps);
+
+}  // namespace steps
 
 constexpr RegistryRoot HKLM = RegistryRoot::HKLM;
 constexpr RegistryRoot HKCU = RegistryRoot::HKCU;
@@ -114,7 +122,6 @@ struct BoxLayout {
     int row = 0;        // display row, from 1
     int y = 0;
     int width = 300;
-    bool ownFont = false;  // carries its own (identical) Tahoma -11 GB2312 font
 };
 
 struct Tweak {

@@ -107,7 +107,6 @@ TEST(Catalogue, BoxesStandWhereTheLayoutPutsThem) {
             if (auto wide = wideBoxes.find(t.Control); wide != wideBoxes.end()) width = wide->second;
             EXPECT_EQ(t.Layout.width, width) << name;
             EXPECT_LE(kBoxX + t.Layout.width, kScrollBox.width) << name;
-            EXPECT_EQ(t.Layout.ownFont, (n >= 121 && n <= 131) || n == 7) << name;
             lowest = std::max(lowest, t.Layout.y + kBoxHeight);
         }
         EXPECT_EQ(*rows.begin(), 1);

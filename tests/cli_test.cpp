@@ -4,9 +4,13 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 
 #include "cli/cli.h"
+#include "cli/restore_command.h"
+#include "engine/journal.h"
+#include "engine/text.h"
 #include "tests/golden_cases.h"
 #include "tests/selection_cases.h"
 
@@ -238,6 +242,122 @@ TEST(CliApply, PassesItsOptionsToThePlatform) {
     }
 }
 
+// A journal folder in memory: its files by name, and who holds the run lock.
+struct MemoryJournals : JournalStore {
+    std::map<std::wstring, std::string>& files;
+    Lock lock;
+    MemoryJournals(std::map<std::wstring, std::string>& f, Lock l) : files(f), lock(l) {}
+    std::vector<std::wstring> Names() override {
+        std::vector<std::wstring> names;
+        for (const auto& [name, bytes] : files) names.push_back(name);
+        return names;
+    }
+    std::optional<std::string> Read(const std::wstring& name) override {
+        const auto found = files.find(name);
+        if (found == files.end() || found->second == "untrusted") return std::nullopt;
+        return found->second;
+    }
+    bool Remove(const std::wstring& name) override { return files.erase(name) == 1; }
+    Lock TakeLock() override { return lock; }
+};
+
+std::string JournalBytes(JournalTime start, RunKind kind, std::vector<std::wstring> boxes, int records,
+                         std::wstring restores = {}) {
+    JournalHeader header;
+    header.start = start;
+    header.kind = kind;
+    header.userSid = L"S-1-5-21-7-1001";
+    header.boxes = std::move(boxes);
+    header.restores = std::move(restores);
+    std::string bytes = FormatHeader(header);
+    JournalRecord record;
+    record.box = L"CheckBox3";
+    record.target = {TargetKind::Value, RegistryRoot::HKLM, L"\\Software\\X", L"V"};
+    record.prior = Absent();
+    record.intended = ValueState(DwordData(1));
+    for (int i = 0; i < records; ++i) bytes += FormatRecord(record);
+    return bytes;
+}
+
+struct RunsFixture {
+    std::map<std::wstring, std::string> files{
+        {L"20261214-090000-001.journal", JournalBytes({2026, 12, 14, 9, 0, 0, 1}, RunKind::Apply, {L"CheckBox3", L"CheckBox12"}, 2)},
+        {L"20261214-090000-001.hosts", "127.0.0.1 localhost\r\n"},
+        {L"20261215-083015-123.journal", JournalBytes({2026, 12, 15, 8, 30, 15, 123}, RunKind::Restore, {}, 1, L"20261214-090000-001")},
+        {L"20261215-100000-000.journal", "vorlisk-journal\t1\tdamaged"},
+        {L"20261213-000000-000.journal", JournalBytes({2026, 12, 13, 0, 0, 0, 0}, RunKind::Undo, {L"CheckBox1"}, 0)},
+        {L"20261212-000000-000.journal", "untrusted"},
+        {L"run.lock", ""},
+        {L"notes.journal", "not a run"},
+    };
+    JournalStore::Lock lock = JournalStore::Lock::Taken;
+    bool refused = false;
+    CliPlatform platform;
+    RunsFixture() {
+        platform.openJournals = [this](std::ostream& err) -> std::unique_ptr<JournalStore> {
+            if (refused) {
+                err << "vorlisk-cli: the folder cannot be trusted\n";
+                return nullptr;
+            }
+            return std::make_unique<MemoryJournals>(files, lock);
+        };
+    }
+};
+
+TEST(CliRuns, ListsTheJournalsNewestFirst) {
+    RunsFixture fixture;
+    const Result r = Cli({L"runs"}, &fixture.platform);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out,
+              "20261215-100000-000\t2026-12-15T10:00:00.000Z\t?\t?\t?\t0\t-\n"
+              "20261215-083015-123\t2026-12-15T08:30:15.123Z\trestore\tS-1-5-21-7-1001\t\t1\t-\n"
+              "20261214-090000-001\t2026-12-14T09:00:00.001Z\tapply\tS-1-5-21-7-1001\tCheckBox3,CheckBox12\t2\trestored\n"
+              "20261213-000000-000\t2026-12-13T00:00:00.000Z\tundo\tS-1-5-21-7-1001\tCheckBox1\t0\t-\n"
+              "20261212-000000-000\t2026-12-12T00:00:00.000Z\t?\t?\t?\t?\t-\n");
+    EXPECT_EQ(fixture.files.size(), 8u) << "listing deletes nothing";
+
+    fixture.refused = true;
+    const Result refused = Cli({L"runs"}, &fixture.platform);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+}
+
+TEST(CliRuns, PruneKeepsTheNewestUnderTheRunLock) {
+    struct Case {
+        const wchar_t* keep;
+        std::size_t listed;
+        std::vector<std::wstring> gone;
+    };
+    const Case cases[] = {
+        {L"2", 2, {L"20261214-090000-001.journal", L"20261214-090000-001.hosts", L"20261213-000000-000.journal",
+                   L"20261212-000000-000.journal"}},
+        {L"0", 0, {L"20261215-100000-000.journal", L"20261215-083015-123.journal", L"20261214-090000-001.journal",
+                   L"20261214-090000-001.hosts", L"20261213-000000-000.journal", L"20261212-000000-000.journal"}},
+        {L"5", 5, {}},
+        {L"99999999999999999999999", 5, {}},
+    };
+    for (const Case& c : cases) {
+        RunsFixture fixture;
+        const std::size_t before = fixture.files.size();
+        const Result r = Cli({L"runs", L"--prune", c.keep}, &fixture.platform);
+        const std::string shown = ToUtf8(c.keep);
+        EXPECT_EQ(r.status, 0) << shown;
+        EXPECT_EQ(static_cast<std::size_t>(std::count(r.out.begin(), r.out.end(), '\n')), c.listed) << shown;
+        EXPECT_EQ(fixture.files.size(), before - c.gone.size()) << shown;
+        for (const std::wstring& name : c.gone) EXPECT_EQ(fixture.files.count(name), 0u) << ToUtf8(name);
+        EXPECT_EQ(fixture.files.count(L"run.lock"), 1u) << shown;
+    }
+
+    RunsFixture busy;
+    busy.lock = JournalStore::Lock::Busy;
+    const Result refused = Cli({L"runs", L"--prune", L"0"}, &busy.platform);
+    EXPECT_EQ(refused.status, 3);
+    EXPECT_EQ(refused.err, "Another Vorlisk run is in progress.\n");
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(busy.files.size(), 8u);
+}
+
 TEST(CliErrors, BadInputGivesOneLineOnStderrAndStatus2) {
     const std::vector<std::vector<std::wstring>> cases{
         {},
@@ -261,6 +381,12 @@ TEST(CliErrors, BadInputGivesOneLineOnStderrAndStatus2) {
         {L"plan", L"--lang", L"en"},
         {L"status", L"--explain"},
         {L"apply", L"--os", L"x64"},
+        {L"runs", L"--prune"},
+        {L"runs", L"--prune", L"-1"},
+        {L"runs", L"--prune", L"1.5"},
+        {L"runs", L"--prune", L"two"},
+        {L"runs", L"--prune", L""},
+        {L"runs", L"--select", L"all"},
     };
     for (const auto& args : cases) {
         const Result r = Cli(args);
@@ -279,6 +405,51 @@ TEST(CliErrors, ApplyAndTheRealMachineNeedWindows) {
     EXPECT_EQ(apply.status, 2);
     EXPECT_NE(apply.err.find("Windows"), std::string::npos);
     EXPECT_EQ(Cli({L"plan", L"--machine", L"real"}).status, 2);
+    EXPECT_EQ(Cli({L"runs"}).status, 2);
+}
+
+// restore: its id is a journal's id exactly as the files are named, and its switches reach the platform.
+TEST(CliRestore, HandsOnTheRequestAndRefusesIdsThatAreNoRunIds) {
+    RestoreRequest given{L"unset", true, true};
+    int calls = 0;
+    CliPlatform platform;
+    platform.restore = [&](const RestoreRequest& request, std::ostream&, std::ostream&) {
+        given = request;
+        ++calls;
+        return 1;
+    };
+    const struct {
+        std::vector<std::wstring> args;
+        int status;
+        std::wstring id;
+        bool dryRun, force;
+    } accepted[] = {
+        {{L"restore"}, 1, L"", false, false},
+        {{L"restore", L"20261215-083015-123"}, 1, L"20261215-083015-123", false, false},
+        {{L"restore", L"--force", L"20261215-083015-123", L"--dry-run"}, 1, L"20261215-083015-123", true, true},
+    };
+    for (const auto& c : accepted) {
+        EXPECT_EQ(Cli(c.args, &platform).status, c.status);
+        EXPECT_EQ(given.id, c.id);
+        EXPECT_EQ(given.dryRun, c.dryRun);
+        EXPECT_EQ(given.force, c.force);
+    }
+    const std::vector<std::vector<std::wstring>> refused = {
+        {L"restore", L"..\\..\\Windows\\evil"},
+        {L"restore", L"20261215-083015-123.journal"},
+        {L"restore", L"20261315-083015-123"},  // no 13th month
+        {L"restore", L"20261215-83015-123"},
+        {L"restore", L"20261215-083015-123", L"20261215-083015-124"},
+        {L"restore", L"--undo"},
+    };
+    calls = 0;
+    for (const auto& args : refused) {
+        const Result r = Cli(args, &platform);
+        EXPECT_EQ(r.status, 2) << ToUtf8(args.back());
+        EXPECT_EQ(r.err.rfind("vorlisk-cli: ", 0), 0u) << ToUtf8(args.back());
+    }
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(Cli({L"restore"}).status, 2);  // the native build cannot restore
 }
 
 TEST(CliHelp, PrintsUsageOnStdout) {

@@ -11,6 +11,8 @@
 namespace vorlisk {
 namespace {
 
+using namespace steps;
+
 Tweak MakeTweak(const wchar_t* control, ActionList apply, ActionList undo, ActionList tail = {}) {
     Tweak t;
     t.Control = control;

@@ -1,4 +1,4 @@
-// Settings.ini: the value rules of ReadSetting, the part of the private-profile format that this
+// Settings.ini: the value rules of the window's reader, the part of the private-profile format that this
 // reader and GetPrivateProfileStringW agree on, the encodings, and the rewrite of a UTF-8 file. The
 // Windows tests run the same file cases through the window's reader (see tests/selection_cases.h).
 #include <gtest/gtest.h>

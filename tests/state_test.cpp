@@ -13,6 +13,8 @@
 namespace vorlisk {
 namespace {
 
+using namespace steps;
+
 Tweak MakeTweak(const wchar_t* control, ActionList apply, ActionList undo = {}) {
     Tweak t;
     t.Control = control;

@@ -17,6 +17,19 @@ TEST(Text, InvalidUtf8BecomesReplacementCharacters) {
     EXPECT_EQ(FromUtf8("\xC0\xAF"), L"\uFFFD\uFFFD");   // overlong form
 }
 
+// Bytes, UTF-16 and UTF-32 against each other: only A-Z and a-z fold, and a byte is taken as the
+// unsigned code it holds.
+TEST(Text, AsciiCaseIsIgnoredAcrossUnitWidths) {
+    using namespace std::string_view_literals;
+    EXPECT_TRUE(EqualsIgnoringAsciiCase("Settings"sv, L"sETTINGS"sv));
+    EXPECT_TRUE(EqualsIgnoringAsciiCase(U"# [begin] Vorlisk"sv, "# [BEGIN] vorlisk"sv));
+    EXPECT_TRUE(EqualsIgnoringAsciiCase(std::wstring(L"CheckBox1"), L"checkbox1"));
+    EXPECT_FALSE(EqualsIgnoringAsciiCase("Setting"sv, L"Settings"sv));
+    EXPECT_FALSE(EqualsIgnoringAsciiCase(L"@[\\]^"sv, L"`{|}~"sv));  // neighbours of the letters
+    EXPECT_FALSE(EqualsIgnoringAsciiCase(L"\u00C4"sv, L"\u00E4"sv));  // no folding beyond ASCII
+    EXPECT_TRUE(EqualsIgnoringAsciiCase("\xC3"sv, L"\u00C3"sv));  // the byte's own code, not sign-extended
+}
+
 TEST(Text, TrimRemovesEveryCodeUpTo32AtBothEnds) {
     EXPECT_EQ(TrimControlAndBlank(L"\t\r\n cmd.exe /c x \x01\x1F "), L"cmd.exe /c x");
     EXPECT_EQ(TrimControlAndBlank(L" \t\n"), L"");

@@ -214,6 +214,10 @@ const std::pair<const char*, const wchar_t*> kWindowTexts[] = {
     {"OpenEULA1", L"打开EULA"},
     {"RefreshState1", L"刷新状态\tF5"},
     {"RestoreRun1", L"恢复运行前的状态…"},
+    {"RestoreDialog", L"恢复运行前的状态"},
+    {"RestoreDialog.Label", L"本电脑上的运行（最新的在前）："},
+    {"RestoreDialog.Restore", L"恢复"},
+    {"RestoreDialog.Cancel", L"取消"},
     {"Exit1", L"退出"},
     {"SystemUtilities1", L"实用程序"},
     {"askManager1", L"任务管理器"},
@@ -241,6 +245,12 @@ const std::pair<const char*, const wchar_t*> kWindowTexts[] = {
     {"StateMark.NotApplied", L"未生效"},
     {"StateMark.Partly", L"部分"},
     {"StateMark.Unknown", L"未知"},
+    {"StateTip.Now", L"当前"},
+    {"StateTip.Wanted", L"应为"},
+    {"StateTip.Absent", L"不存在"},
+    {"StateTip.Present", L"存在"},
+    {"StateTip.Unreadable", L"无法读取"},
+    {"StateTip.NotApplicable", L"不适用"},
 };
 
 TEST(BuiltInTexts, WindowTextsInEveryLanguageAndTodaysChinese) {

@@ -1,5 +1,6 @@
 // COM pointers, strings and variants released when they go out of scope, and COM for the calling
-// thread for the length of a scope. Moved, never copied (a copy would release twice). Windows builds only.
+// thread for the length of a scope. Moved, never copied (a copy would release twice). The owners of
+// other handles are in handle.h. Windows builds only.
 #pragma once
 
 #include <windows.h>
@@ -8,6 +9,8 @@
 
 #include <string>
 #include <utility>
+
+#include "engine/windows/handle.h"
 
 namespace vorlisk {
 
@@ -75,6 +78,12 @@ public:
 private:
     BSTR text_ = nullptr;
 };
+
+// A string that a call allocated with CoTaskMemAlloc for its caller (SHGetKnownFolderPath).
+struct CoTaskStringTraits : NullIsEmpty<wchar_t*> {
+    static void Release(wchar_t* text) { CoTaskMemFree(text); }
+};
+using CoTaskString = Owned<CoTaskStringTraits>;
 
 class Variant {
 public:

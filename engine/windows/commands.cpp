@@ -6,6 +6,7 @@
 
 #include "engine/text.h"
 #include "engine/windows/message_pump.h"
+#include "engine/windows/pause_clock.h"
 #include "engine/windows/system_actions.h"
 
 namespace vorlisk {
@@ -21,15 +22,6 @@ STARTUPINFOW HiddenWindow() {
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_HIDE;
     return startup;
-}
-
-bool IsElevated() {
-    Handle own;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, own.Receive())) return false;
-    TOKEN_ELEVATION elevation = {};
-    DWORD size = 0;
-    return GetTokenInformation(own.Get(), TokenElevation, &elevation, sizeof elevation, &size) &&
-           elevation.TokenIsElevated;
 }
 
 // The unelevated token linked to ours, as a primary token; empty when there is none (UAC off,
@@ -50,7 +42,7 @@ Handle DesktopUserToken() {
     if (!DuplicateTokenEx(limited.Get(), TOKEN_ALL_ACCESS, nullptr, SecurityImpersonation, TokenPrimary,
                           primary.Receive()))
         return {};
-    return Handle(primary.Release());
+    return primary;
 }
 
 // Where the linked token cannot be used (an elevated process gets it only at identification
@@ -58,23 +50,24 @@ Handle DesktopUserToken() {
 // administrators group made deny-only, the privileges dropped, medium integrity. It is a
 // restricted form of our own token, so starting a process with it needs no extra privilege.
 Handle NormalUserToken() {
-    SAFER_LEVEL_HANDLE level = nullptr;
-    if (!SaferCreateLevel(SAFER_SCOPEID_USER, SAFER_LEVELID_NORMALUSER, SAFER_LEVEL_OPEN, &level, nullptr)) return {};
     Handle token;
-    const BOOL computed = SaferComputeTokenFromLevel(level, nullptr, token.Receive(), 0, nullptr);
-    SaferCloseLevel(level);
-    if (!computed) return {};
+    {
+        SaferLevel level;
+        if (!SaferCreateLevel(SAFER_SCOPEID_USER, SAFER_LEVELID_NORMALUSER, SAFER_LEVEL_OPEN, level.Receive(),
+                              nullptr) ||
+            !SaferComputeTokenFromLevel(level.Get(), nullptr, token.Receive(), 0, nullptr))
+            return {};
+    }
     SID_IDENTIFIER_AUTHORITY authority = SECURITY_MANDATORY_LABEL_AUTHORITY;
-    PSID medium = nullptr;
-    if (!AllocateAndInitializeSid(&authority, 1, SECURITY_MANDATORY_MEDIUM_RID, 0, 0, 0, 0, 0, 0, 0, &medium))
+    AllocatedSid medium;
+    if (!AllocateAndInitializeSid(&authority, 1, SECURITY_MANDATORY_MEDIUM_RID, 0, 0, 0, 0, 0, 0, 0, medium.Receive()))
         return {};
     TOKEN_MANDATORY_LABEL label = {};
     label.Label.Attributes = SE_GROUP_INTEGRITY;
-    label.Label.Sid = medium;
-    const BOOL labelled =
-        SetTokenInformation(token.Get(), TokenIntegrityLevel, &label, sizeof label + GetLengthSid(medium));
-    FreeSid(medium);
-    return labelled ? std::move(token) : Handle();
+    label.Label.Sid = medium.Get();
+    if (!SetTokenInformation(token.Get(), TokenIntegrityLevel, &label, sizeof label + GetLengthSid(medium.Get())))
+        return {};
+    return token;
 }
 
 bool StartWithToken(HANDLE token, const wchar_t* app, std::vector<wchar_t>& line, STARTUPINFOW& startup,
@@ -91,7 +84,7 @@ bool Start(const std::wstring& application, std::vector<wchar_t>& line, RunAs ru
         // Only an elevated program has something to shed; otherwise it starts as it is.
         if (Handle token = DesktopUserToken(); token && StartWithToken(token.Get(), app, line, startup, started))
             return true;
-        if (IsElevated())
+        if (IsElevated().value_or(false))
             if (Handle token = NormalUserToken(); token && StartWithToken(token.Get(), app, line, startup, started))
                 return true;
         // Neither token could start it (as under Wine): start it as before, as the program.
@@ -133,14 +126,6 @@ bool RunHiddenCommand(const std::wstring& commandLine, RunAs runAs) {
     return true;
 }
 
-void PauseMilliseconds(std::uint32_t milliseconds) {
-    const DWORD start = GetTickCount();
-    DWORD now = 0;
-    do {
-        now = GetTickCount();
-        PumpMessages();
-        SleepEx(1, FALSE);
-    } while (static_cast<DWORD>(now - start) < milliseconds);  // unsigned: the wrap-around does no harm
-}
+void PauseMilliseconds(std::uint32_t milliseconds) { PauseUntil(milliseconds); }
 
 }  // namespace vorlisk

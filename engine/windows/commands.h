@@ -20,7 +20,8 @@ bool RunHiddenCommand(const std::wstring& commandLine, RunAs runAs);
 // The full path of cmd.exe in the System folder when `commandLine` starts with it, else empty.
 std::wstring InterpreterPathFor(const std::wstring& commandLine);
 
-// Waits at least `milliseconds`, pumping messages; always at least one pass of pump and 1 ms sleep.
+// Waits until `milliseconds` have passed on the performance counter, delivering messages at least
+// once and whenever one arrives (engine/windows/pause_clock.h).
 void PauseMilliseconds(std::uint32_t milliseconds);
 
 }  // namespace vorlisk

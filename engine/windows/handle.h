@@ -1,31 +1,88 @@
-// A kernel handle closed when it goes out of scope; moved, never copied (a copy would close it twice).
-// Windows builds only.
+// The owners of the Windows layer: each holds one handle, key, library, SID, level or block of
+// memory and releases it once, when it goes out of scope or is reset; moved, never copied (a copy
+// would release twice). COM pointers, strings and variants are in com_ptr.h. Windows builds only.
 #pragma once
 
 #include <windows.h>
+#include <winsafer.h>
+
+#include <utility>
 
 namespace vorlisk {
 
-class Handle {
+// Traits: the type held, whether a value is one to release, and how to release it.
+template <class Traits>
+class Owned {
 public:
-    Handle() = default;
-    explicit Handle(HANDLE handle) : handle_(handle) {}
-    ~Handle() { Reset(); }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    Handle(Handle&& other) noexcept : handle_(other.Release()) {}
+    using Value = typename Traits::Value;
 
-    HANDLE Get() const { return handle_; }
-    HANDLE* Receive() { Reset(); return &handle_; }
-    HANDLE Release() { HANDLE h = handle_; handle_ = nullptr; return h; }
-    explicit operator bool() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
-    void Reset() {
-        if (*this) CloseHandle(handle_);
-        handle_ = nullptr;
+    Owned() = default;
+    explicit Owned(Value value) : value_(value) {}
+    ~Owned() { Reset(); }
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
+    Owned(Owned&& other) noexcept : value_(other.Release()) {}
+    Owned& operator=(Owned&& other) noexcept {
+        Reset(other.Release());
+        return *this;
+    }
+
+    Value Get() const { return value_; }
+    // For a call that hands back a new one; whatever was held is released first.
+    Value* Receive() {
+        Reset();
+        return &value_;
+    }
+    // Hands the value over without releasing it.
+    Value Release() { return std::exchange(value_, Value{}); }
+    explicit operator bool() const { return Traits::Holds(value_); }
+    // Releases what was held, then holds `value`.
+    void Reset(Value value = Value{}) {
+        const Value old = std::exchange(value_, value);
+        if (Traits::Holds(old)) Traits::Release(old);
     }
 
 private:
-    HANDLE handle_ = nullptr;
+    Value value_{};
 };
+
+template <class T>
+struct NullIsEmpty {
+    using Value = T;
+    static bool Holds(T value) { return value != nullptr; }
+};
+
+// CreateFileW fails with INVALID_HANDLE_VALUE, most other calls with null: neither is closed.
+struct KernelHandleTraits {
+    using Value = HANDLE;
+    static bool Holds(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
+    static void Release(HANDLE handle) { CloseHandle(handle); }
+};
+struct RegKeyTraits : NullIsEmpty<HKEY> {
+    static void Release(HKEY key) { RegCloseKey(key); }  // never flushed: the system writes it back
+};
+struct LibraryTraits : NullIsEmpty<HMODULE> {
+    static void Release(HMODULE module) { FreeLibrary(module); }
+};
+struct AllocatedSidTraits : NullIsEmpty<PSID> {
+    static void Release(PSID sid) { FreeSid(sid); }
+};
+struct SaferLevelTraits : NullIsEmpty<SAFER_LEVEL_HANDLE> {
+    static void Release(SAFER_LEVEL_HANDLE level) { SaferCloseLevel(level); }
+};
+struct LocalMemoryTraits : NullIsEmpty<HLOCAL> {
+    static void Release(HLOCAL memory) { LocalFree(memory); }
+};
+struct ServiceHandleTraits : NullIsEmpty<SC_HANDLE> {
+    static void Release(SC_HANDLE handle) { CloseServiceHandle(handle); }
+};
+
+using Handle = Owned<KernelHandleTraits>;               // files, processes, threads, tokens, events
+using RegKey = Owned<RegKeyTraits>;                     // an open registry key
+using Library = Owned<LibraryTraits>;                   // LoadLibraryExW
+using AllocatedSid = Owned<AllocatedSidTraits>;         // AllocateAndInitializeSid
+using SaferLevel = Owned<SaferLevelTraits>;             // SaferCreateLevel
+using LocalMemory = Owned<LocalMemoryTraits>;           // what the system allocated for us with LocalAlloc
+using ServiceHandle = Owned<ServiceHandleTraits>;       // the service control manager and its services
 
 }  // namespace vorlisk

@@ -90,7 +90,7 @@ public:
     ReplacingFile(std::wstring path, std::string_view original, const ReplaceOperations& operations)
         : path_(std::move(path)), backup_(path_ + kBackupSuffix), original_(original), operations_(operations) {}
     ~ReplacingFile() {
-        file_.reset();
+        file_.Reset();
         if (created_ && !replaced_) operations_.remove(temporary_);
     }
     ReplacingFile(const ReplacingFile&) = delete;
@@ -101,8 +101,8 @@ public:
         const std::wstring folder = slash == std::wstring::npos ? L"." : path_.substr(0, slash);
         if (GetTempFileNameW(folder.c_str(), L"vlk", 0, temporary_) == 0) return;
         created_ = true;
-        file_.emplace(CreateFileW(temporary_, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        ok_ = static_cast<bool>(*file_);
+        file_.Reset(CreateFileW(temporary_, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ok_ = static_cast<bool>(file_);
         pending_.reserve(kGather);
     }
 
@@ -112,14 +112,14 @@ public:
             pending_ += bytes;
             return;
         }
-        ok_ = WriteAll(file_->Get(), pending_) && WriteAll(file_->Get(), bytes);
+        ok_ = WriteAll(file_.Get(), pending_) && WriteAll(file_.Get(), bytes);
         pending_.clear();
     }
 
     // Puts the new file in place of the old one.
     bool Commit() {
-        if (!ok_ || !WriteAll(file_->Get(), pending_) || !FlushFileBuffers(file_->Get())) return false;
-        file_.reset();
+        if (!ok_ || !WriteAll(file_.Get(), pending_) || !FlushFileBuffers(file_.Get())) return false;
+        file_.Reset();
         // A backup kept by an earlier failed step may be the only copy of that hosts file.
         if (!NotThere(backup_)) return false;
         if (operations_.replace(path_.c_str(), temporary_, backup_.c_str()) == 0) {
@@ -150,13 +150,11 @@ private:
     const ReplaceOperations& operations_;
     wchar_t temporary_[MAX_PATH + 1] = {};
     bool created_ = false, ok_ = false, replaced_ = false;
-    std::optional<Handle> file_;
+    Handle file_;
     std::string pending_;
 };
 
 }  // namespace
-
-inline namespace hosts_file {
 
 std::wstring HostsFilePath() { return GetSystemDir() + L"\\drivers\\etc\\hosts"; }
 
@@ -198,6 +196,23 @@ bool RemoveHostsBlock(const ReplaceOperations& operations) {
     }
 }
 
+bool ReplaceHostsFile(std::string_view bytes) { return ReplaceHostsFile(bytes, RealReplaceOperations()); }
+
+bool ReplaceHostsFile(std::string_view bytes, const ReplaceOperations& operations) {
+    try {
+        DWORD error = 0;
+        const std::optional<std::string> original = ReadWholeFile(HostsFilePath(), error);
+        // No file to replace: a new one, never over one that appeared meanwhile.
+        if (!original) return (error == ERROR_FILE_NOT_FOUND) && WriteNewFile(HostsFilePath(), bytes);
+        ReplacingFile file(HostsFilePath(), *original, operations);
+        file.Open(bytes.size());
+        file.Append(bytes);
+        return file.Commit();
+    } catch (...) {
+        return false;
+    }
+}
+
 std::optional<std::string> ReadHostsFile(bool& missing) {
     DWORD error = 0;
     std::optional<std::string> bytes = ReadWholeFile(HostsFilePath(), error);
@@ -205,5 +220,4 @@ std::optional<std::string> ReadHostsFile(bool& missing) {
     return bytes;
 }
 
-}  // namespace hosts_file
 }  // namespace vorlisk

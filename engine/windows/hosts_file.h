@@ -3,12 +3,9 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vorlisk {
-
-// engine/tweak.h declares step builders vorlisk::AddHostsBlock() and RemoveHostsBlock() with the same
-// parameters: without a namespace of their own the linker would take one function for the other.
-inline namespace hosts_file {
 
 // The hosts file: the System folder followed by \drivers\etc\hosts.
 std::wstring HostsFilePath();
@@ -41,9 +38,13 @@ bool RemoveHostsBlock();
 bool AddHostsBlock(const ReplaceOperations& operations);
 bool RemoveHostsBlock(const ReplaceOperations& operations);
 
+// The hosts file's bytes replaced whole, as safely as the steps replace them (a restore's old
+// bytes); a file that is not there is created. False when it was not done.
+bool ReplaceHostsFile(std::string_view bytes);
+bool ReplaceHostsFile(std::string_view bytes, const ReplaceOperations& operations);
+
 // The hosts file's bytes, read as the steps read them; nullopt when they cannot be read, with
 // `missing` set when the file is simply not there.
 std::optional<std::string> ReadHostsFile(bool& missing);
 
-}  // namespace hosts_file
 }  // namespace vorlisk

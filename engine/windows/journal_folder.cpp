@@ -7,21 +7,13 @@
 #include <sddl.h>
 #include <shlobj.h>
 
-#include <type_traits>
 #include <vector>
+
+#include "engine/windows/com_ptr.h"
 
 namespace vorlisk {
 
 namespace {
-
-struct LocalFreer {
-    void operator()(void* memory) const { LocalFree(memory); }
-};
-using LocalMemory = std::unique_ptr<void, LocalFreer>;
-
-struct CoTaskFreer {
-    void operator()(wchar_t* memory) const { CoTaskMemFree(memory); }
-};
 
 std::vector<BYTE> WellKnownSid(WELL_KNOWN_SID_TYPE type) {
     std::vector<BYTE> sid(SECURITY_MAX_SID_SIZE);
@@ -100,11 +92,10 @@ std::vector<AccessEntry> Entries(ACL* dacl, const PrincipalNames& names) {
 }  // namespace
 
 std::optional<std::wstring> ProgramDataFolder() {
-    wchar_t* raw = nullptr;
-    const HRESULT hr = SHGetKnownFolderPath(FOLDERID_ProgramData, KF_FLAG_DEFAULT, nullptr, &raw);
-    const std::unique_ptr<wchar_t, CoTaskFreer> path(raw);
+    CoTaskString path;
+    const HRESULT hr = SHGetKnownFolderPath(FOLDERID_ProgramData, KF_FLAG_DEFAULT, nullptr, path.Receive());
     if (FAILED(hr) || !path) return std::nullopt;
-    return std::wstring(path.get());
+    return std::wstring(path.Get());
 }
 
 std::optional<SecurityFacts> WindowsFolderSecurity::Read(const std::wstring& path) {

@@ -55,6 +55,7 @@ public:
 
     RunLock() = default;
     RunLock(RunLock&&) = default;
+    RunLock& operator=(RunLock&&) = default;
     RunLock(const RunLock&) = delete;
     RunLock& operator=(const RunLock&) = delete;
     bool Held() const { return static_cast<bool>(file_); }

@@ -3,10 +3,8 @@
 // not an interface; when it cannot be read the answer is unreadable, never a guess.
 #include <windows.h>
 
-#include <memory>
-#include <type_traits>
-
 #include "engine/target_answers.h"
+#include "engine/windows/handle.h"
 #include "engine/windows/target_reads.h"
 
 namespace vorlisk {
@@ -16,21 +14,16 @@ namespace {
 constexpr const wchar_t* kPackageRepository =
     L"Software\\Classes\\Local Settings\\Software\\Microsoft\\Windows\\CurrentVersion\\AppModel\\Repository\\Packages";
 
-struct CloseKey {
-    void operator()(HKEY key) const { RegCloseKey(key); }
-};
-using Key = std::unique_ptr<std::remove_pointer_t<HKEY>, CloseKey>;
-
 PackageAnswer ListPackages() {
     HKEY opened = nullptr;
     LONG status = RegOpenKeyExW(HKEY_CURRENT_USER, kPackageRepository, 0, KEY_ENUMERATE_SUB_KEYS, &opened);
     if (status != ERROR_SUCCESS) return {static_cast<std::uint32_t>(status), {}};
-    const Key key(opened);
+    const RegKey key(opened);
     PackageAnswer answer;
     for (DWORD index = 0;; ++index) {
         wchar_t name[256];  // a key name has at most 255 characters
         DWORD length = 256;
-        status = RegEnumKeyExW(key.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
+        status = RegEnumKeyExW(key.Get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
         if (status == ERROR_NO_MORE_ITEMS) return answer;
         if (status != ERROR_SUCCESS) return {static_cast<std::uint32_t>(status), {}};
         answer.keyNames.emplace_back(name, length);

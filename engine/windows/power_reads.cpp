@@ -2,10 +2,8 @@
 #include <windows.h>
 #include <powrprof.h>
 
-#include <memory>
-#include <type_traits>
-
 #include "engine/target_answers.h"
+#include "engine/windows/handle.h"
 #include "engine/windows/proc_address.h"
 #include "engine/windows/system_actions.h"
 #include "engine/windows/target_read_parts.h"
@@ -13,22 +11,13 @@
 
 namespace vorlisk {
 
-namespace {
-
-struct FreeModule {
-    void operator()(HMODULE module) const { FreeLibrary(module); }
-};
-using Library = std::unique_ptr<std::remove_pointer_t<HMODULE>, FreeModule>;
-
-}  // namespace
-
 TargetState ReadHibernation(const std::wstring& libraryPath) {
     if (libraryPath.empty()) return Unreadable();
     // By full path, its own imports from the System folder only: the program may run elevated from
     // a folder that holds planted copies.
     const Library library(LoadLibraryExW(libraryPath.c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
     using GetCapabilities = BOOLEAN(WINAPI*)(PSYSTEM_POWER_CAPABILITIES);
-    const auto getCapabilities = ProcAddress<GetCapabilities>(library.get(), "GetPwrCapabilities");
+    const auto getCapabilities = ProcAddress<GetCapabilities>(library.Get(), "GetPwrCapabilities");
     if (!getCapabilities) return Unreadable();
     SYSTEM_POWER_CAPABILITIES capabilities{};
     if (!getCapabilities(&capabilities)) return HibernationState(std::nullopt);

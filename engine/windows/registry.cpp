@@ -24,42 +24,23 @@ void SetValue(HKEY key, const std::wstring& name, DWORD type, const void* data, 
 
 HKEY RootKey(RegistryRoot root) { return root == RegistryRoot::HKLM ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
 
-RegKey::~RegKey() { Close(); }
-
-void RegKey::Close() {
-    if (key_) RegCloseKey(key_);
-    key_ = nullptr;
+RegKey CreateRegKey(RegistryRoot root, const std::wstring& path) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(RootKey(root), WithoutLeadingBackslash(path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return {};
+    return RegKey(key);
 }
 
-bool RegKey::Create(RegistryRoot root, const std::wstring& path) {
-    Close();
+RegKey OpenRegKey(RegistryRoot root, const std::wstring& path, REGSAM access, LONG& status) {
     HKEY key = nullptr;
-    const LONG status = RegCreateKeyExW(RootKey(root), WithoutLeadingBackslash(path).c_str(), 0, nullptr,
-                                        REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr);
-    if (status != ERROR_SUCCESS) return false;
-    key_ = key;
-    return true;
-}
-
-LONG RegKey::Open(RegistryRoot root, const std::wstring& path) {
-    Close();
-    HKEY key = nullptr;
-    const LONG status = RegOpenKeyExW(RootKey(root), WithoutLeadingBackslash(path).c_str(), 0, KEY_ALL_ACCESS, &key);
-    if (status == ERROR_SUCCESS) key_ = key;
-    return status;
-}
-
-LONG RegKey::OpenToQuery(RegistryRoot root, const std::wstring& path) {
-    Close();
-    HKEY key = nullptr;
-    const LONG status = RegOpenKeyExW(RootKey(root), WithoutLeadingBackslash(path).c_str(), 0, KEY_QUERY_VALUE, &key);
-    if (status == ERROR_SUCCESS) key_ = key;
-    return status;
+    status = RegOpenKeyExW(RootKey(root), WithoutLeadingBackslash(path).c_str(), 0, access, &key);
+    return RegKey(status == ERROR_SUCCESS ? key : nullptr);
 }
 
 bool WriteRegDword(RegistryRoot root, const std::wstring& path, const std::wstring& name, std::int32_t value) {
-    RegKey key;
-    if (!key.Create(root, path)) return false;
+    const RegKey key = CreateRegKey(root, path);
+    if (!key) return false;
     // Two's complement, little-endian: exactly the bytes of the 32-bit value on Windows.
     const DWORD data = static_cast<DWORD>(value);
     SetValue(key.Get(), name, REG_DWORD, &data, sizeof data);
@@ -67,8 +48,8 @@ bool WriteRegDword(RegistryRoot root, const std::wstring& path, const std::wstri
 }
 
 bool WriteRegString(RegistryRoot root, const std::wstring& path, const std::wstring& name, const std::wstring& text) {
-    RegKey key;
-    if (!key.Create(root, path)) return false;
+    const RegKey key = CreateRegKey(root, path);
+    if (!key) return false;
     // The terminating null belongs to the data.
     const DWORD size = static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t));
     SetValue(key.Get(), name, REG_SZ, text.c_str(), size);
@@ -76,8 +57,9 @@ bool WriteRegString(RegistryRoot root, const std::wstring& path, const std::wstr
 }
 
 DeleteResult DeleteRegValue(RegistryRoot root, const std::wstring& path, const std::wstring& name) {
-    RegKey key;
-    if (const LONG status = key.Open(root, path); status != ERROR_SUCCESS)
+    LONG status = ERROR_SUCCESS;
+    const RegKey key = OpenRegKey(root, path, KEY_ALL_ACCESS, status);
+    if (status != ERROR_SUCCESS)
         return status == ERROR_FILE_NOT_FOUND || status == ERROR_PATH_NOT_FOUND ? DeleteResult::KeyMissing
                                                                                  : DeleteResult::Refused;
     DWORD type = 0, size = 0;
@@ -87,8 +69,9 @@ DeleteResult DeleteRegValue(RegistryRoot root, const std::wstring& path, const s
 }
 
 bool HkcuKeyExists(const std::wstring& path) {
-    RegKey key;
-    return key.Open(RegistryRoot::HKCU, path) == ERROR_SUCCESS;
+    LONG status = ERROR_SUCCESS;
+    const RegKey key = OpenRegKey(RegistryRoot::HKCU, path, KEY_ALL_ACCESS, status);
+    return status == ERROR_SUCCESS;
 }
 
 }  // namespace vorlisk

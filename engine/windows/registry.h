@@ -7,32 +7,15 @@
 #include <string>
 
 #include "engine/tweak.h"
+#include "engine/windows/handle.h"
 
 namespace vorlisk {
 
-// An open registry key, closed when it goes out of scope. Never flushed: the system writes it back.
-class RegKey {
-public:
-    RegKey() = default;
-    ~RegKey();
-    RegKey(const RegKey&) = delete;
-    RegKey& operator=(const RegKey&) = delete;
-
-    // Open (or create, with every missing key along the path) `path` below `root` with full
-    // access in the process's own registry view. `path` may carry one leading backslash.
-    bool Create(RegistryRoot root, const std::wstring& path);
-    // Without creation; the system's status (ERROR_SUCCESS when open).
-    LONG Open(RegistryRoot root, const std::wstring& path);
-    // Without creation, for reading values only (KEY_QUERY_VALUE); the system's status.
-    LONG OpenToQuery(RegistryRoot root, const std::wstring& path);
-
-    bool IsOpen() const { return key_ != nullptr; }
-    HKEY Get() const { return key_; }
-
-private:
-    void Close();
-    HKEY key_ = nullptr;
-};
+// `path` below `root` in the process's own registry view; `path` may carry one leading backslash.
+// Opened (or created, with every missing key along the path) with full access; empty when neither.
+RegKey CreateRegKey(RegistryRoot root, const std::wstring& path);
+// Without creation, with `access`; `status` is the system's (ERROR_SUCCESS when open).
+RegKey OpenRegKey(RegistryRoot root, const std::wstring& path, REGSAM access, LONG& status);
 
 HKEY RootKey(RegistryRoot root);
 

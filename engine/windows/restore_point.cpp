@@ -13,15 +13,6 @@ namespace vorlisk {
 
 namespace {
 
-struct CloseKey {
-    void operator()(HKEY key) const { RegCloseKey(key); }
-};
-using Key = std::unique_ptr<std::remove_pointer_t<HKEY>, CloseKey>;
-
-struct FreeLocal {
-    void operator()(void* memory) const { LocalFree(memory); }
-};
-
 // The 64-bit view also from the x86 build; ignored on a 32-bit system, which has only one.
 constexpr REGSAM kNativeView = KEY_WOW64_64KEY;
 
@@ -29,10 +20,10 @@ std::wstring Relative(const std::wstring& path) {
     return !path.empty() && path.front() == L'\\' ? path.substr(1) : path;
 }
 
-Key OpenKey(const std::wstring& path, REGSAM access, LONG& status) {
+RegKey OpenKey(const std::wstring& path, REGSAM access, LONG& status) {
     HKEY key = nullptr;
     status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, Relative(path).c_str(), 0, access | kNativeView, &key);
-    return Key(status == ERROR_SUCCESS ? key : nullptr);
+    return RegKey(status == ERROR_SUCCESS ? key : nullptr);
 }
 
 RESTOREPOINTINFOA Request(DWORD eventType, std::int64_t sequence) {
@@ -78,7 +69,7 @@ bool InitializeCom(DWORD apartment) {
     }
     PACL acl = nullptr;
     if (SetEntriesInAclW(kCallers, entries, nullptr, &acl) != ERROR_SUCCESS || !acl) return false;
-    const std::unique_ptr<ACL, FreeLocal> ownedAcl(acl);
+    const LocalMemory ownedAcl(acl);
 
     // An absolute descriptor: CoInitializeSecurity takes no self-relative one.
     SECURITY_DESCRIPTOR descriptor;
@@ -100,8 +91,8 @@ SrClientRestorePoints::SrClientRestorePoints() : SrClientRestorePoints(SystemLib
 
 SrClientRestorePoints::SrClientRestorePoints(const std::wstring& libraryPath) {
     if (libraryPath.empty()) return;
-    library_.reset(LoadLibraryExW(libraryPath.c_str(), nullptr, 0));
-    setRestorePoint_ = ProcAddress<SetRestorePoint>(library_.get(), "SRSetRestorePointA");
+    library_.Reset(LoadLibraryExW(libraryPath.c_str(), nullptr, 0));
+    setRestorePoint_ = ProcAddress<SetRestorePoint>(library_.Get(), "SRSetRestorePointA");
 }
 
 std::optional<std::int64_t> SrClientRestorePoints::Begin() {
@@ -125,16 +116,16 @@ void SrClientRestorePoints::End(std::int64_t sequence) noexcept {
 
 ValueRead NativeMachineRegistry::Read(const std::wstring& path, const std::wstring& name) {
     LONG status = ERROR_SUCCESS;
-    const Key key = OpenKey(path, KEY_QUERY_VALUE, status);
+    const RegKey key = OpenKey(path, KEY_QUERY_VALUE, status);
     if (status == ERROR_FILE_NOT_FOUND || status == ERROR_PATH_NOT_FOUND) return {ValueRead::State::KeyMissing, {}};
     if (!key) return {ValueRead::State::Unreadable, {}};
     DWORD type = 0, size = 0;
-    status = RegQueryValueExW(key.get(), name.c_str(), nullptr, &type, nullptr, &size);
+    status = RegQueryValueExW(key.Get(), name.c_str(), nullptr, &type, nullptr, &size);
     if (status == ERROR_FILE_NOT_FOUND) return {ValueRead::State::ValueMissing, {}};
     if (status != ERROR_SUCCESS) return {ValueRead::State::Unreadable, {}};
     std::vector<std::uint8_t> bytes(size);
     // Changed in between (ERROR_MORE_DATA): unreadable, so it is left alone.
-    if (size && RegQueryValueExW(key.get(), name.c_str(), nullptr, &type, bytes.data(), &size) != ERROR_SUCCESS)
+    if (size && RegQueryValueExW(key.Get(), name.c_str(), nullptr, &type, bytes.data(), &size) != ERROR_SUCCESS)
         return {ValueRead::State::Unreadable, {}};
     bytes.resize(size);
     return {ValueRead::State::Present, {type, std::move(bytes)}};
@@ -145,23 +136,23 @@ bool NativeMachineRegistry::Write(const std::wstring& path, const std::wstring& 
     if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, Relative(path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                         KEY_SET_VALUE | kNativeView, nullptr, &created, nullptr) != ERROR_SUCCESS)
         return false;
-    const Key key(created);
-    return RegSetValueExW(key.get(), name.c_str(), 0, value.type, value.bytes.empty() ? nullptr : value.bytes.data(),
+    const RegKey key(created);
+    return RegSetValueExW(key.Get(), name.c_str(), 0, value.type, value.bytes.empty() ? nullptr : value.bytes.data(),
                           static_cast<DWORD>(value.bytes.size())) == ERROR_SUCCESS;
 }
 
 bool NativeMachineRegistry::DeleteValue(const std::wstring& path, const std::wstring& name) {
     LONG status = ERROR_SUCCESS;
-    const Key key = OpenKey(path, KEY_SET_VALUE, status);
-    return key && RegDeleteValueW(key.get(), name.c_str()) == ERROR_SUCCESS;
+    const RegKey key = OpenKey(path, KEY_SET_VALUE, status);
+    return key && RegDeleteValueW(key.Get(), name.c_str()) == ERROR_SUCCESS;
 }
 
 bool NativeMachineRegistry::DeleteKeyIfEmpty(const std::wstring& path) {
     LONG status = ERROR_SUCCESS;
-    const Key key = OpenKey(path, KEY_QUERY_VALUE, status);
+    const RegKey key = OpenKey(path, KEY_QUERY_VALUE, status);
     if (!key) return false;
     DWORD subkeys = 0, values = 0;
-    if (RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr,
+    if (RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr,
                          nullptr, nullptr) != ERROR_SUCCESS ||
         subkeys != 0 || values != 0)
         return false;

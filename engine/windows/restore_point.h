@@ -5,11 +5,10 @@
 #include <windows.h>
 #include <srrestoreptapi.h>
 
-#include <memory>
 #include <string>
-#include <type_traits>
 
 #include "engine/restore_point.h"
+#include "engine/windows/handle.h"
 
 namespace vorlisk {
 
@@ -29,12 +28,9 @@ public:
     void End(std::int64_t sequence) noexcept override;
 
 private:
-    struct FreeModule {
-        void operator()(HMODULE module) const { FreeLibrary(module); }
-    };
     using SetRestorePoint = BOOL(WINAPI*)(PRESTOREPOINTINFOA, PSTATEMGRSTATUS);
 
-    std::unique_ptr<std::remove_pointer_t<HMODULE>, FreeModule> library_;
+    Library library_;
     SetRestorePoint setRestorePoint_ = nullptr;
 };
 

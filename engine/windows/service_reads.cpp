@@ -1,21 +1,15 @@
 // A service's start type through the service control manager, with no more access than reading needs.
 #include <windows.h>
 
-#include <memory>
-#include <type_traits>
 #include <vector>
 
 #include "engine/target_answers.h"
+#include "engine/windows/handle.h"
 #include "engine/windows/target_reads.h"
 
 namespace vorlisk {
 
 namespace {
-
-struct CloseService {
-    void operator()(SC_HANDLE handle) const { CloseServiceHandle(handle); }
-};
-using ServiceHandle = std::unique_ptr<std::remove_pointer_t<SC_HANDLE>, CloseService>;
 
 // A failure that left no error code still reads as a failure.
 std::uint32_t LastError() {
@@ -39,14 +33,14 @@ ServiceAnswer QueryServiceStart(SC_HANDLE manager, const std::wstring& service) 
     std::vector<std::uint64_t> buffer(8 * 1024 / sizeof(std::uint64_t));
     auto* config = reinterpret_cast<QUERY_SERVICE_CONFIGW*>(buffer.data());
     DWORD size = 0;
-    if (!QueryServiceConfigW(handle.get(), config, static_cast<DWORD>(buffer.size() * sizeof(std::uint64_t)), &size))
+    if (!QueryServiceConfigW(handle.Get(), config, static_cast<DWORD>(buffer.size() * sizeof(std::uint64_t)), &size))
         return {LastError()};
 
     ServiceAnswer answer{0, config->dwStartType, std::nullopt};
     if (config->dwStartType == SERVICE_AUTO_START) {
         SERVICE_DELAYED_AUTO_START_INFO delayed{};
         DWORD needed = 0;
-        if (QueryServiceConfig2W(handle.get(), SERVICE_CONFIG_DELAYED_AUTO_START_INFO, reinterpret_cast<BYTE*>(&delayed),
+        if (QueryServiceConfig2W(handle.Get(), SERVICE_CONFIG_DELAYED_AUTO_START_INFO, reinterpret_cast<BYTE*>(&delayed),
                                  sizeof delayed, &needed))
             answer.delayedAuto = delayed.fDelayedAutostart != FALSE;
     }
@@ -57,11 +51,11 @@ ServiceAnswer QueryServiceStart(SC_HANDLE manager, const std::wstring& service) 
 
 TargetState ReadServiceStart(const std::wstring& service) {
     ServiceHandle& manager = ThreadManager();
-    if (!manager) manager.reset(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+    if (!manager) manager.Reset(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
     if (!manager) return ServiceStartState({LastError()});
-    const TargetState state = ServiceStartState(QueryServiceStart(manager.get(), service));
+    const TargetState state = ServiceStartState(QueryServiceStart(manager.Get(), service));
     // The manager may have gone since: a read that failed connects anew next time.
-    if (state.kind == TargetState::Kind::Unreadable) manager.reset();
+    if (state.kind == TargetState::Kind::Unreadable) manager.Reset();
     return state;
 }
 

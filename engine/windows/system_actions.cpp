@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/start_decision.h"
+#include "engine/windows/handle.h"
 #include "engine/windows/proc_address.h"
 
 namespace vorlisk {
@@ -26,12 +27,11 @@ std::wstring FolderFrom(UINT (WINAPI* query)(LPWSTR, UINT)) {
 // the 256 calls costs enough to be felt at start.
 std::vector<ULONG> PrivilegeNumbersToEnable() {
     std::vector<ULONG> numbers;
-    HANDLE token = nullptr;
-    if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+    if (Handle token; OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Receive())) {
         DWORD size = 0;
-        GetTokenInformation(token, TokenPrivileges, nullptr, 0, &size);
+        GetTokenInformation(token.Get(), TokenPrivileges, nullptr, 0, &size);
         std::vector<unsigned char> buffer(size);
-        if (size && GetTokenInformation(token, TokenPrivileges, buffer.data(), size, &size)) {
+        if (size && GetTokenInformation(token.Get(), TokenPrivileges, buffer.data(), size, &size)) {
             const auto* held = reinterpret_cast<const TOKEN_PRIVILEGES*>(buffer.data());
             for (DWORD i = 0; i < held->PrivilegeCount; ++i) {
                 const LUID luid = held->Privileges[i].Luid;
@@ -39,7 +39,6 @@ std::vector<ULONG> PrivilegeNumbersToEnable() {
             }
             std::sort(numbers.begin(), numbers.end());
         }
-        CloseHandle(token);
     }
     if (numbers.empty())
         for (ULONG privilege = 0; privilege <= 255; ++privilege) numbers.push_back(privilege);
@@ -59,16 +58,11 @@ void EnableAllPrivileges() {
     }
 }
 
-bool Is64BitSystem() {
+bool Is64BitOs() {
     using IsWow64Process2Function = BOOL(WINAPI*)(HANDLE, USHORT*, USHORT*);
     using IsWow64ProcessFunction = BOOL(WINAPI*)(HANDLE, PBOOL);
     using NativeSystemInfo = void(WINAPI*)(LPSYSTEM_INFO);
-    // kernel32 is mapped into every process; GetModuleHandle loads nothing, so no search path is
-    // involved. By path first, as designed; by base name where the loader's path for it differs
-    // (a 32-bit process on 64-bit Windows maps it from the WOW64 folder, not from system32).
-    const std::wstring systemDir = GetSystemDir();
-    HMODULE kernel32 = systemDir.empty() ? nullptr : GetModuleHandleW((systemDir + L"\\kernel32.dll").c_str());
-    if (!kernel32) kernel32 = GetModuleHandleW(L"kernel32.dll");
+    const HMODULE kernel32 = Kernel32();
 
     MachineAnswers answers;
     if (const auto query = ProcAddress<IsWow64Process2Function>(kernel32, "IsWow64Process2")) {
@@ -94,6 +88,36 @@ bool Is64BitSystem() {
 std::wstring GetWindowsDir() { return FolderFrom(&GetWindowsDirectoryW); }
 
 std::wstring GetSystemDir() { return FolderFrom(&GetSystemDirectoryW); }
+
+std::wstring ProgramFolder() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return {};
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);  // truncated: a long path
+    }
+    const auto end = path.find_last_of(L"\\:");
+    return end == std::wstring::npos ? std::wstring{} : path.substr(0, end + 1);
+}
+
+HMODULE Kernel32() {
+    const std::wstring systemDir = GetSystemDir();
+    const HMODULE byPath = systemDir.empty() ? nullptr : GetModuleHandleW((systemDir + L"\\kernel32.dll").c_str());
+    return byPath ? byPath : GetModuleHandleW(L"kernel32.dll");
+}
+
+std::optional<bool> IsElevated() {
+    Handle token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Receive())) return std::nullopt;
+    TOKEN_ELEVATION elevation = {};
+    DWORD size = 0;
+    if (!GetTokenInformation(token.Get(), TokenElevation, &elevation, sizeof elevation, &size)) return std::nullopt;
+    return elevation.TokenIsElevated != 0;
+}
 
 bool ExitWindows(unsigned flags) { return ExitWindowsEx(flags, 0) != FALSE; }
 

@@ -13,8 +13,8 @@
 namespace vorlisk {
 
 TargetState ReadRegistryValue(RegistryRoot root, const std::wstring& path, const std::wstring& name) {
-    RegKey key;
-    const LONG opened = key.OpenToQuery(root, path);
+    LONG opened = ERROR_SUCCESS;
+    const RegKey key = OpenRegKey(root, path, KEY_QUERY_VALUE, opened);
     if (opened == ERROR_FILE_NOT_FOUND) return Absent();
     if (opened != ERROR_SUCCESS) return Unreadable();
     // Most values fit the first buffer; a larger one is asked again at the size the system names,

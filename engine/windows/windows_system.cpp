@@ -1,9 +1,13 @@
 #include "engine/windows/windows_system.h"
 
+#include "engine/windows/com_ptr.h"
 #include "engine/windows/commands.h"
+#include "engine/windows/firewall_rules.h"
+#include "engine/windows/hosts_file.h"
+#include "engine/windows/prior_reads.h"
+#include "engine/windows/processes.h"
 #include "engine/windows/registry.h"
 #include "engine/windows/system_actions.h"
-#include "engine/windows/system_bridge.h"
 #include "engine/windows/target_reads.h"
 
 namespace vorlisk {
@@ -28,15 +32,29 @@ public:
         return RunHiddenCommand(commandLine, runAs);
     }
     void Pause(std::uint32_t milliseconds) override { PauseMilliseconds(milliseconds); }
-    void KillProcessByName(const std::wstring& imageName) override { bridge::KillProcessByName(imageName); }
-    bool AddHostsBlock() override { return bridge::AddHostsBlock(); }
-    bool RemoveHostsBlock() override { return bridge::RemoveHostsBlock(); }
+    void KillProcessByName(const std::wstring& imageName) override { vorlisk::KillProcessByName(imageName); }
+    bool AddHostsBlock() override { return vorlisk::AddHostsBlock(); }
+    bool RemoveHostsBlock() override { return vorlisk::RemoveHostsBlock(); }
 
     bool KeyExists(const std::wstring& hkcuPath) override { return HkcuKeyExists(hkcuPath); }
-    std::wstring FindRunningImagePath(const std::wstring& mask) override { return bridge::FindRunningImagePath(mask); }
-    bool Is64BitOs() override { return Is64BitSystem(); }
+    std::wstring FindRunningImagePath(const std::wstring& mask) override { return vorlisk::FindRunningImagePath(mask); }
+    bool Is64BitOs() override { return vorlisk::Is64BitOs(); }
     std::wstring GetWindowsDir() override { return vorlisk::GetWindowsDir(); }
     TargetState ReadTarget(const Target& target) override { return vorlisk::ReadTarget(target); }
+
+    // The journal's reads.
+    std::optional<std::wstring> DeepestExistingKey(RegistryRoot root, const std::wstring& path) override {
+        return vorlisk::DeepestExistingKey(root, path);
+    }
+    ServiceDetails ReadServiceDetails(const std::wstring& service) override {
+        return vorlisk::ReadServiceDetails(service);
+    }
+    std::optional<std::vector<FirewallRuleRecord>> ReadRules(const std::wstring& name) override {
+        const ComScope com;  // outlives every COM pointer of the walk
+        if (!com.Usable()) return std::nullopt;
+        return ReadFirewallRules(name);
+    }
+    std::optional<std::string> ReadHostsFile(bool& missing) override { return vorlisk::ReadHostsFile(missing); }
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <thread>
 
+#include "catalogue/catalogue.h"
 #include "tests/gui/gui_driver.h"
 
 namespace {
@@ -17,6 +18,16 @@ int Show(bool english) {
     vorlisk::gui::Program program(L"screenshot", english ? std::optional<std::string>("[Options]\r\nLanguage=en\r\n")
                                                          : std::nullopt);
     program.Start();
+    // The marks drawn: every box has been read (within a minute, however loaded). Only boxes
+    // answer the message, each once its state is known.
+    const UINT markMessage = RegisterWindowMessageW(L"Vorlisk.BoxMark");
+    for (int waited = 0; waited < 60000; waited += 50) {
+        std::size_t read = 0;
+        for (HWND child : vorlisk::gui::Children(program.Window()))
+            if (SendMessageW(child, markMessage, 0, 0) != 0) ++read;
+        if (read == vorlisk::TweaksInComponentOrder().size()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     // Left running for the screenshot: the handle goes, the process stays.
     program.Detach();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "build_settings.h"
+#include "engine/text.h"
 #include "tests/gui/gui_driver.h"
 
 namespace vorlisk::gui {
@@ -43,20 +44,6 @@ std::wstring Lower(std::wstring text) {
     return text;
 }
 
-std::wstring Widen(const std::string& utf8) {
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring out(n, L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-    return out;
-}
-
-std::string Narrow(const std::wstring& text) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(n, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
-    return out;
-}
-
 // One start seen by the recorder: the image that ran, the image that started it and the whole
 // command line.
 struct Started {
@@ -67,10 +54,10 @@ struct Started {
 
 std::vector<Started> ReadLog() {
     std::vector<Started> starts;
-    std::ifstream file(Narrow(L"C:\\menus-opened.log"), std::ios::binary);
+    std::ifstream file(ToUtf8(L"C:\\menus-opened.log"), std::ios::binary);
     std::string line;
     while (std::getline(file, line)) {
-        const std::wstring text = Widen(line);
+        const std::wstring text = FromUtf8(line);
         const auto bar = text.find(L'|');
         const auto second = bar == std::wstring::npos ? bar : text.find(L'|', bar + 1);
         if (second != std::wstring::npos)
@@ -93,7 +80,7 @@ std::vector<Started> WaitForStarts(size_t seen, size_t count) {
 void SetString(HKEY root, const std::wstring& key, const std::wstring& name, const std::wstring& value) {
     const auto status = RegSetKeyValueW(root, key.c_str(), name.empty() ? nullptr : name.c_str(), REG_SZ,
                                         value.c_str(), static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-    if (status != ERROR_SUCCESS) throw std::runtime_error("cannot write " + Narrow(key));
+    if (status != ERROR_SUCCESS) throw std::runtime_error("cannot write " + ToUtf8(key));
 }
 
 std::wstring ThisFolder() {
@@ -103,11 +90,11 @@ std::wstring ThisFolder() {
 }
 
 void Copy(const std::wstring& from, const std::wstring& to) {
-    if (!CopyFileW(from.c_str(), to.c_str(), FALSE)) throw std::runtime_error("cannot copy to " + Narrow(to));
+    if (!CopyFileW(from.c_str(), to.c_str(), FALSE)) throw std::runtime_error("cannot copy to " + ToUtf8(to));
 }
 
 void WriteText(const std::wstring& path, const std::string& text) {
-    std::ofstream(Narrow(path), std::ios::binary) << text;
+    std::ofstream(ToUtf8(path), std::ios::binary) << text;
 }
 
 // Programs of the Utilities menu present in this prefix, each replaced by the recorder. "wuapp.exe"
@@ -286,10 +273,10 @@ TEST_F(MenusEndToEnd, EachMenuItemAndLinkStartsItsTargetAndNothingElse) {
         ClickTarget(program, c.target);
         const auto starts = WaitForStarts(seen, 1);
         ASSERT_EQ(starts.size(), 1u) << c.target.control;
-        EXPECT_EQ(Narrow(Lower(starts[0].image)), Narrow(c.image)) << c.target.control;
+        EXPECT_EQ(ToUtf8(Lower(starts[0].image)), ToUtf8(c.image)) << c.target.control;
         EXPECT_NE(Lower(starts[0].commandLine).find(c.argument), std::wstring::npos)
-            << c.target.control << ": " << Narrow(starts[0].commandLine);
-        EXPECT_EQ(Narrow(Lower(starts[0].parent)), Narrow(c.startedBy)) << c.target.control;
+            << c.target.control << ": " << ToUtf8(starts[0].commandLine);
+        EXPECT_EQ(ToUtf8(Lower(starts[0].parent)), ToUtf8(c.startedBy)) << c.target.control;
         EXPECT_TRUE(program.Running()) << c.target.control;
     }
 
@@ -299,7 +286,7 @@ TEST_F(MenusEndToEnd, EachMenuItemAndLinkStartsItsTargetAndNothingElse) {
     ChooseMenuItem(program.Window(), 2, 0);  // then a click that does start something
     const auto starts = WaitForStarts(seen, 1);
     ASSERT_EQ(starts.size(), 1u);
-    EXPECT_EQ(Lower(starts[0].image), recorder) << Narrow(starts[0].image);
+    EXPECT_EQ(Lower(starts[0].image), recorder) << ToUtf8(starts[0].image);
     EXPECT_NE(Lower(starts[0].commandLine).find(quoted(build::kHomePageUrl)), std::wstring::npos);
 }
 
@@ -328,7 +315,7 @@ TEST_F(MenusEndToEnd, DocumentsThatAreMissingOrFoldersOpenNothing) {
     const auto starts = WaitForStarts(seen, 1);
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_NE(Lower(starts[0].commandLine).find(Lower(build::kHomePageUrl)), std::wstring::npos)
-        << Narrow(starts[0].commandLine);
+        << ToUtf8(starts[0].commandLine);
     EXPECT_TRUE(program.Running());
     DeleteFileW(L"C:\\menus-recorder\\Changelog.txt");
     DeleteFileW(L"C:\\menus-recorder\\EULA.txt");
@@ -368,7 +355,7 @@ TEST_F(MenusEndToEnd, WithoutADesktopShellLinksAndDocumentsAreOpenedByTheProgram
     ChooseMenuItem(program.Window(), 1, 0);  // askManager1
     auto starts = WaitForStarts(seen, 1);
     ASSERT_EQ(starts.size(), 1u);
-    EXPECT_EQ(Lower(starts[0].image), Lower(SystemFolder() + L"taskmgr.exe")) << Narrow(starts[0].commandLine);
+    EXPECT_EQ(Lower(starts[0].image), Lower(SystemFolder() + L"taskmgr.exe")) << ToUtf8(starts[0].commandLine);
     EXPECT_EQ(Lower(starts[0].parent), self);
 
     const struct {
@@ -387,11 +374,11 @@ TEST_F(MenusEndToEnd, WithoutADesktopShellLinksAndDocumentsAreOpenedByTheProgram
         // First the attempt through the desktop shell...
         EXPECT_EQ(Lower(starts[0].image), recorder) << c.control;
         EXPECT_NE(Lower(starts[0].commandLine).find(L"-embedding"), std::wstring::npos)
-            << c.control << ": " << Narrow(starts[0].commandLine);
+            << c.control << ": " << ToUtf8(starts[0].commandLine);
         // ...then the program's own start of the target.
         EXPECT_EQ(Lower(starts[1].image), recorder) << c.control;
         EXPECT_NE(Lower(starts[1].commandLine).find(L"\"" + Lower(c.target) + L"\""), std::wstring::npos)
-            << c.control << ": " << Narrow(starts[1].commandLine);
+            << c.control << ": " << ToUtf8(starts[1].commandLine);
         EXPECT_EQ(Lower(starts[1].parent), self) << c.control;
         EXPECT_TRUE(program.Running()) << c.control;
     }
@@ -428,10 +415,10 @@ TEST_F(MenusEndToEnd, AboutBoxIsModalOverTheMainWindowKeepsItsLinksAndClosesByIt
             const size_t seen = ReadLog().size();
             click();
             const auto starts = WaitForStarts(seen, 1);
-            ASSERT_EQ(starts.size(), 1u) << showing << " " << Narrow(target);
+            ASSERT_EQ(starts.size(), 1u) << showing << " " << ToUtf8(target);
             EXPECT_NE(Lower(starts[0].commandLine).find(target), std::wstring::npos)
-                << Narrow(starts[0].commandLine);
-            EXPECT_EQ(Lower(starts[0].parent), Lower(SystemFolder() + L"explorer.exe")) << Narrow(target);
+                << ToUtf8(starts[0].commandLine);
+            EXPECT_EQ(Lower(starts[0].parent), Lower(SystemFolder() + L"explorer.exe")) << ToUtf8(target);
         }
         EXPECT_TRUE(IsWindowVisible(about)) << showing;  // the links leave it open...
         EXPECT_FALSE(IsWindowEnabled(form1)) << showing;  // ...and modal

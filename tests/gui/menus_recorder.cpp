@@ -8,14 +8,9 @@
 
 #include <string>
 
-namespace {
+#include "engine/text.h"
 
-std::string Utf8(const std::wstring& text) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string result(size, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size, nullptr, nullptr);
-    return result;
-}
+namespace {
 
 // The image of the process that started this one ("?" when it cannot be told).
 std::wstring ParentImage() {
@@ -43,7 +38,7 @@ std::wstring ParentImage() {
 int wmain() {
     wchar_t image[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, image, MAX_PATH);
-    const std::string line = Utf8(std::wstring(image) + L"|" + ParentImage() + L"|" + GetCommandLineW()) + "\n";
+    const std::string line = vorlisk::ToUtf8(std::wstring(image) + L"|" + ParentImage() + L"|" + GetCommandLineW()) + "\n";
     // Several recorders may start at once: retry while another holds the log.
     for (int attempt = 0; attempt < 500; ++attempt) {
         HANDLE log = CreateFileW(L"C:\\menus-opened.log", FILE_APPEND_DATA, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -10,15 +10,19 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/click_dispatch.h"
+#include "app/form1_layout.h"
 #include "app/form2_about.h"
 #include "app/shell_links.h"
 #include "build_settings.h"
+#include "engine/windows/system_actions.h"
+#include "engine/windows/system_actions.h"
 
 namespace vorlisk {
 namespace {
@@ -71,6 +75,38 @@ public:
     bool throwOnOpen = false;
     DesktopShell desktopShell = DesktopShell::Opens;
 };
+
+// Records which of the main window's own handlers ran.
+class RecordingForm final : public Form1Events {
+public:
+    void Button2Click() override { calls.push_back("Button2Click"); }
+    void Button4Click() override { calls.push_back("Button4Click"); }
+    void Exit1Click() override { calls.push_back("Exit1Click"); }
+    void RefreshState1Click() override { calls.push_back("RefreshState1Click"); }
+    void RestoreRun1Click() override { calls.push_back("RestoreRun1Click"); }
+    void Language1Click() override { calls.push_back("Language1Click"); }
+
+    std::vector<std::string> calls;
+};
+
+// Every command the window's controls and menu items carry, with the name of its control or item.
+std::vector<std::pair<Command, std::string>> CommandsOfTheWindow() {
+    std::vector<std::pair<Command, std::string>> commands;
+    auto add = [&commands](Command command, const wchar_t* name) {
+        if (command != Command::None) commands.emplace_back(command, std::string(name, name + wcslen(name)));
+    };
+    for (const ControlEntry& control : Form1Controls()) add(control.command, control.name);
+    for (const MenuSpec& menu : MainMenu1())
+        for (const MenuItemSpec& item : menu.items) add(item.command, item.name);
+    add(kLanguage1.command, kLanguage1.name);
+    return commands;
+}
+
+std::string NameOf(Command command) {
+    for (const auto& [carried, name] : CommandsOfTheWindow())
+        if (carried == command) return name;
+    return "command " + std::to_string(static_cast<int>(command));
+}
 
 Call Open(const std::wstring& target) { return {L"open", target}; }
 Call AsUser(const std::wstring& target) { return {L"as-user", target}; }
@@ -125,7 +161,7 @@ enum class Route {
 };
 
 struct ClickCase {
-    const wchar_t* control;
+    Command control;
     Route route;
     Call request;  // the shell "open" of the target, or the power request
 };
@@ -134,28 +170,28 @@ std::vector<ClickCase> Form1Clicks() {
     const std::wstring system = SystemFolder();
     const Route user = Route::AsDesktopUser, elevated = Route::Elevated;
     return {
-        {L"RebootPC1", Route::Power, Exit(6)},
-        {L"ShutdownComputer1", Route::Power, Exit(12)},
-        {L"HideIPOnline1", user, Open(build::kVpnBenefitsUrl)},
-        {L"OpenChangelog1", user, Open(ThisProgramFolder() + L"Changelog.txt")},
-        {L"OpenEULA1", user, Open(ThisProgramFolder() + L"EULA.txt")},
-        {L"askManager1", elevated, Open(system + L"taskmgr.exe")},
-        {L"RegistryEditor1", elevated, Open(WindowsFolder() + L"regedit.exe")},
-        {L"DiskCleanup1", elevated, Open(system + L"cleanmgr.exe")},
-        {L"WindowsServices1", elevated, Open(system + L"services.msc")},
-        {L"SystemConfig1", elevated, Open(system + L"msconfig.exe")},
-        {L"EventsViewer1", elevated, Open(system + L"eventvwr.exe")},
-        {L"WindowsUpdates1", elevated, Open(system + L"wuapp.exe")},
-        {L"WindowsFirewall1", elevated, Open(system + L"wf.msc")},
-        {L"SystemDetails1", elevated, Open(system + L"msinfo32.exe")},
-        {L"SystemRestore1", elevated, Open(system + L"rstrui.exe")},
-        {L"UACSettings1", elevated, Open(system + L"UserAccountControlSettings.exe")},
-        {L"Homepage1", user, Open(build::kHomePageUrl)},
-        {L"Label3", user, Open(build::kHomePageUrl)},
-        {L"Button5", user, Open(build::kVpnBenefitsUrl)},
-        {L"Button1", user, Open(build::kMyIpAddressUrl)},
-        {L"Image1", user, Open(build::kVpnAffiliateUrl)},
-        {L"Image2", user, Open(build::kShareUrl)},
+        {Command::RebootPC1, Route::Power, Exit(6)},
+        {Command::ShutdownComputer1, Route::Power, Exit(12)},
+        {Command::HideIPOnline1, user, Open(build::kVpnBenefitsUrl)},
+        {Command::OpenChangelog1, user, Open(ThisProgramFolder() + L"Changelog.txt")},
+        {Command::OpenEULA1, user, Open(ThisProgramFolder() + L"EULA.txt")},
+        {Command::askManager1, elevated, Open(system + L"taskmgr.exe")},
+        {Command::RegistryEditor1, elevated, Open(WindowsFolder() + L"regedit.exe")},
+        {Command::DiskCleanup1, elevated, Open(system + L"cleanmgr.exe")},
+        {Command::WindowsServices1, elevated, Open(system + L"services.msc")},
+        {Command::SystemConfig1, elevated, Open(system + L"msconfig.exe")},
+        {Command::EventsViewer1, elevated, Open(system + L"eventvwr.exe")},
+        {Command::WindowsUpdates1, elevated, Open(system + L"wuapp.exe")},
+        {Command::WindowsFirewall1, elevated, Open(system + L"wf.msc")},
+        {Command::SystemDetails1, elevated, Open(system + L"msinfo32.exe")},
+        {Command::SystemRestore1, elevated, Open(system + L"rstrui.exe")},
+        {Command::UACSettings1, elevated, Open(system + L"UserAccountControlSettings.exe")},
+        {Command::Homepage1, user, Open(build::kHomePageUrl)},
+        {Command::Label3, user, Open(build::kHomePageUrl)},
+        {Command::Button5, user, Open(build::kVpnBenefitsUrl)},
+        {Command::Button1, user, Open(build::kMyIpAddressUrl)},
+        {Command::Image1, user, Open(build::kVpnAffiliateUrl)},
+        {Command::Image2, user, Open(build::kShareUrl)},
     };
 }
 
@@ -175,9 +211,11 @@ TEST(Form1Clicks, EachControlTakesItsRouteWithExactlyItsRequests) {
         for (const auto& c : Form1Clicks()) {
             RecordingShell shell;
             shell.desktopShell = desktopShell;
-            EXPECT_TRUE(HandleForm1Click(c.control, form1, shell)) << c.control;
+            RecordingForm form;
+            EXPECT_TRUE(HandleForm1Click(c.control, form, form1, shell)) << NameOf(c.control);
             EXPECT_EQ(shell.calls, Expected(c, desktopShell))
-                << c.control << " with desktop shell " << static_cast<int>(desktopShell);
+                << NameOf(c.control) << " with desktop shell " << static_cast<int>(desktopShell);
+            EXPECT_TRUE(form.calls.empty()) << NameOf(c.control);
         }
     }
 }
@@ -185,17 +223,51 @@ TEST(Form1Clicks, EachControlTakesItsRouteWithExactlyItsRequests) {
 TEST(Form1Clicks, HostsFileOpensInTheSystemNotepadElevatedWithTheQuotedPath) {
     const HWND form1 = reinterpret_cast<HWND>(0x1234);
     RecordingShell shell;
-    EXPECT_TRUE(HandleForm1Click(L"OpenHostsFile1", form1, shell));
+    RecordingForm form;
+    EXPECT_TRUE(HandleForm1Click(Command::OpenHostsFile1, form, form1, shell));
     const std::wstring system = SystemFolder();
     const Call expected{L"runas", system + L"notepad.exe", L"\"" + system + L"drivers\\etc\\hosts\"", 0, form1};
     EXPECT_EQ(shell.calls, std::vector<Call>{expected});
 }
 
-TEST(Form1Clicks, OtherNamesAreNotHandledAndRequestNothing) {
-    for (const wchar_t* control : {L"Exit1", L"Label4", L"Button2", L"label3", L"About", L""}) {
+TEST(Form1Clicks, TheWindowsOwnCommandsReachItsHandlersAndRequestNothing) {
+    const struct {
+        Command command;
+        const char* handler;
+    } cases[] = {{Command::Button2, "Button2Click"},
+                 {Command::Button4, "Button4Click"},
+                 {Command::Exit1, "Exit1Click"},
+                 {Command::RefreshState1, "RefreshState1Click"},
+                 {Command::RestoreRun1, "RestoreRun1Click"},
+                 {Command::Language1, "Language1Click"}};
+    for (const auto& c : cases) {
         RecordingShell shell;
-        EXPECT_FALSE(HandleForm1Click(control, nullptr, shell)) << control;
-        EXPECT_TRUE(shell.calls.empty()) << control;
+        RecordingForm form;
+        EXPECT_TRUE(HandleForm1Click(c.command, form, nullptr, shell)) << c.handler;
+        EXPECT_EQ(form.calls, std::vector<std::string>{c.handler});
+        EXPECT_TRUE(shell.calls.empty()) << c.handler;
+    }
+}
+
+TEST(Form1Clicks, EveryCommandOfTheWindowHasAHandlerAndOneControlOrItem) {
+    DestroyForm2();  // About1 has no box to show
+    std::set<Command> seen;
+    for (const auto& [command, name] : CommandsOfTheWindow()) {
+        EXPECT_TRUE(seen.insert(command).second) << name << " carries a command that another carries too";
+        RecordingShell shell;
+        RecordingForm form;
+        EXPECT_TRUE(HandleForm1Click(command, form, nullptr, shell)) << name << " has no handler";
+    }
+}
+
+TEST(Form1Clicks, IdsThatAreNoCommandAreNotHandledAndRequestNothing) {
+    const int first = static_cast<int>(Command::Label3), last = static_cast<int>(Command::Language1);
+    for (const int id : {0, first - 1, last + 1}) {
+        RecordingShell shell;
+        RecordingForm form;
+        EXPECT_FALSE(HandleForm1Click(static_cast<Command>(id), form, nullptr, shell)) << id;
+        EXPECT_TRUE(shell.calls.empty()) << id;
+        EXPECT_TRUE(form.calls.empty()) << id;
     }
 }
 
@@ -203,7 +275,9 @@ TEST(Form1Clicks, ARefusingShellIsAbsorbed) {
     RecordingShell shell;
     shell.throwOnOpen = true;
     shell.desktopShell = DesktopShell::Throws;
-    for (const wchar_t* control : {L"Label3", L"askManager1", L"Image2"}) EXPECT_NO_THROW(HandleForm1Click(control, nullptr, shell));
+    RecordingForm form;
+    for (const Command command : {Command::Label3, Command::askManager1, Command::Image2})
+        EXPECT_NO_THROW(HandleForm1Click(command, form, nullptr, shell));
     const std::wstring taskManager = SystemFolder() + L"taskmgr.exe";
     EXPECT_EQ(shell.calls, (std::vector<Call>{AsUser(build::kHomePageUrl), Open(build::kHomePageUrl), Open(taskManager),
                                               AsUser(build::kShareUrl), Open(build::kShareUrl)}));
@@ -213,8 +287,10 @@ TEST(Form1Clicks, AboutWithoutTheBoxDoesNothing) {
     // Before CreateForm2 (or after DestroyForm2) there is nothing to show; the click is still ours.
     DestroyForm2();
     RecordingShell shell;
-    EXPECT_TRUE(HandleForm1Click(L"About1", nullptr, shell));
+    RecordingForm form;
+    EXPECT_TRUE(HandleForm1Click(Command::About1, form, nullptr, shell));
     EXPECT_TRUE(shell.calls.empty());
+    EXPECT_TRUE(form.calls.empty());
 }
 
 // ---- The addresses: one site, the share link carrying the home page verbatim ---------------
@@ -513,7 +589,8 @@ void CALLBACK WhileModal(HWND, UINT, UINT_PTR timer, DWORD) {
     // Already showing: a second About returns at once. Were it to nest a modal loop of its own, that
     // loop would take the close above and return with the box hidden.
     RecordingShell ignored;
-    HandleForm1Click(L"About1", insideOwner, ignored);
+    RecordingForm form;
+    HandleForm1Click(Command::About1, form, insideOwner, ignored);
     inside->showingAfterAboutAgain = IsWindowVisible(box) != FALSE;
 }
 
@@ -527,7 +604,8 @@ TEST_F(AboutBox, ShowsModallyCentredOverItsOwnerUntilClosedAndKeepsItsLinksInsid
         // Runs as soon as the modal loop takes messages: no waiting on the clock.
         ASSERT_NE(SetTimer(nullptr, 0, 0, &WhileModal), 0u);
         RecordingShell unused;
-        EXPECT_TRUE(HandleForm1Click(L"About1", owner_, unused));
+        RecordingForm form;
+        EXPECT_TRUE(HandleForm1Click(Command::About1, form, owner_, unused));
         EXPECT_TRUE(unused.calls.empty());
 
         EXPECT_TRUE(seen.boxShowing) << showing;

@@ -62,8 +62,6 @@ void Write(const std::wstring& path, const std::string& text) {
     CloseHandle(file);
 }
 
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
-
 TEST(SettingsReaders, PrivateProfileAndPortableReaderAgree) {
     const std::wstring path = TempFile();
     for (const FileCase& file : kFiles) {
@@ -73,9 +71,9 @@ TEST(SettingsReaders, PrivateProfileAndPortableReaderAgree) {
         std::vector<std::optional<bool>> states;
         for (const wchar_t* key : kKeys) {
             const std::optional<std::wstring> portable = FindProfileValue(wide, kSettingsSection, key);
-            const std::string where = std::string(file.name) + ", " + Narrow(key);
+            const std::string where = std::string(file.name) + ", " + ToUtf8(key);
             EXPECT_EQ(SettingExistsIn(path, key), portable.has_value()) << where;
-            EXPECT_EQ(Narrow(ReadSettingTextIn(path, key)), Narrow(portable.value_or(L""))) << where;
+            EXPECT_EQ(ToUtf8(ReadSettingTextIn(path, key)), ToUtf8(portable.value_or(L""))) << where;
             EXPECT_EQ(ReadSettingIn(path, key), portable && SettingTicks(*portable)) << where;
             keys.push_back(key);
             states.push_back(portable ? std::optional<bool>(SettingTicks(*portable)) : std::nullopt);
@@ -177,8 +175,8 @@ TEST(SettingsReaders, WindowSavesAUtf16FileThatTheCommandLineReads) {
     ASSERT_EQ(saved.error, "");
     EXPECT_EQ(saved.encoding, SettingsEncoding::Utf16Le);
     for (const auto& [key, ticked] : kSaved) {
-        EXPECT_EQ(FindProfileValue(saved.text, kSettingsSection, key), ticked ? L"1" : L"0") << Narrow(key);
-        EXPECT_EQ(ReadSettingIn(folder.Path(), key), ticked) << Narrow(key);
+        EXPECT_EQ(FindProfileValue(saved.text, kSettingsSection, key), ticked ? L"1" : L"0") << ToUtf8(key);
+        EXPECT_EQ(ReadSettingIn(folder.Path(), key), ticked) << ToUtf8(key);
     }
 }
 
@@ -193,7 +191,7 @@ TEST(SettingsReaders, AFailedUtf8RewriteIsTheUsualErrorAndChangesNothing) {
         WriteSettingsIn(folder.Path(), kSaved);
         ADD_FAILURE() << "no error";
     } catch (const SettingsWriteError& error) {
-        EXPECT_EQ(std::string(error.what()), "Unable to write to " + Narrow(folder.Path()));
+        EXPECT_EQ(std::string(error.what()), "Unable to write to " + ToUtf8(folder.Path()));
     }
     CloseHandle(holder);
     EXPECT_EQ(ReadBytes(folder.Path()), before);
@@ -228,7 +226,7 @@ TEST(SettingsReaders, AnUnwritableFileIsAnError) {
         WriteSettingIn(folder, L"CheckBox1", true);
         ADD_FAILURE() << "no error";
     } catch (const SettingsWriteError& error) {
-        EXPECT_EQ(std::string(error.what()), "Unable to write to " + Narrow(folder));
+        EXPECT_EQ(std::string(error.what()), "Unable to write to " + ToUtf8(folder));
     }
     RemoveDirectoryW(folder.c_str());
 }

@@ -16,7 +16,6 @@ namespace {
 
 using testing::FileExists;
 using testing::FreshTempFolder;
-using testing::ProgramFolder;
 
 constexpr UINT kProbeMessage = WM_APP + 7;
 

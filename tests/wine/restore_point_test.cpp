@@ -10,6 +10,7 @@
 
 #include "engine/windows/proc_address.h"
 #include "engine/windows/restore_point.h"
+#include "engine/windows/system_actions.h"
 #include "tests/restore_point_cases.h"
 #include "wine_test_support.h"
 
@@ -19,7 +20,7 @@ namespace {
 // The stand-in SrClient.dll beside the test program, held loaded so its records can be read.
 class FakeSrClient {
 public:
-    FakeSrClient() : path_(testing::ProgramFolder() + L"fake_srclient.dll"), module_(LoadLibraryW(path_.c_str())) {}
+    FakeSrClient() : path_(ProgramFolder() + L"fake_srclient.dll"), module_(LoadLibraryW(path_.c_str())) {}
     ~FakeSrClient() {
         if (module_) FreeLibrary(module_);
     }
@@ -81,8 +82,8 @@ TEST(SrClient, NoPointWhenTheLibraryIsUnavailable) {
     };
     const Case cases[] = {
         {"Wine's SrClient.dll refuses every request", std::nullopt},
-        {"no such library", testing::ProgramFolder() + L"missing\\SrClient.dll"},
-        {"a library without SRSetRestorePointA", testing::ProgramFolder() + L"vorlisk_probe.dll"},
+        {"no such library", ProgramFolder() + L"missing\\SrClient.dll"},
+        {"a library without SRSetRestorePointA", ProgramFolder() + L"vorlisk_probe.dll"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

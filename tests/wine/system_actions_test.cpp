@@ -19,7 +19,7 @@ TEST(SystemQueries, FoldersAsTheSystemReportsThemWithoutTrailingBackslash) {
     EXPECT_EQ(_wcsicmp(system.c_str(), L"C:\\windows\\system32"), 0) << system.c_str();
 }
 
-TEST(SystemQueries, Is64BitUnderWine64) { EXPECT_TRUE(Is64BitSystem()); }
+TEST(SystemQueries, Is64BitUnderWine64) { EXPECT_TRUE(Is64BitOs()); }
 
 bool PrivilegeEnabled(const wchar_t* name) {
     LUID luid;
@@ -53,7 +53,7 @@ TEST(StartUp, SafeStartEnablesPrivilegesAndLeavesNothingToPlantBesideTheProgram)
     EXPECT_EQ(_wcsicmp(current, GetSystemDir().c_str()), 0) << current;
 
     // A DLL beside the program is no longer found by its bare name, though it loads by full path.
-    const std::wstring beside = testing::ProgramFolder() + L"vorlisk_probe.dll";
+    const std::wstring beside = ProgramFolder() + L"vorlisk_probe.dll";
     ASSERT_TRUE(testing::FileExists(beside));
     EXPECT_EQ(LoadLibraryW(L"vorlisk_probe.dll"), nullptr);
     const HMODULE byPath = LoadLibraryW(beside.c_str());

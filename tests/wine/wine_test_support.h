@@ -8,14 +8,6 @@
 
 namespace vorlisk::testing {
 
-// The folder of the running test program, with a trailing backslash.
-inline std::wstring ProgramFolder() {
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path);
-    return folder.substr(0, folder.find_last_of(L"\\/") + 1);
-}
-
 // A fresh, empty folder below the prefix's temporary folder.
 inline std::wstring FreshTempFolder(const std::wstring& name) {
     wchar_t temp[MAX_PATH] = {};

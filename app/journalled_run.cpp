@@ -1,0 +1,47 @@
+#include "app/journalled_run.h"
+
+#include <windows.h>
+
+#include "app/form1_layout.h"
+#include "catalogue/catalogue.h"
+#include "engine/windows/pumped_work.h"
+
+namespace vorlisk {
+
+namespace {
+
+// A run of this window is under way: its message pump must not start another.
+bool runInProgress = false;
+
+void Refuse(const std::wstring& text, UINT icon) {
+    MessageBoxW(nullptr, text.c_str(), kApplicationTitle, MB_OK | icon | MB_SETFOREGROUND | MB_TOPMOST);
+}
+
+}  // namespace
+
+std::unique_ptr<WindowRun> WindowRun::Begin(RunKind kind, const std::function<bool(const Tweak&)>& isTicked) {
+    if (runInProgress) {
+        Refuse(kAnotherRunInProgress, MB_ICONWARNING);
+        return nullptr;
+    }
+    std::vector<std::wstring> boxes;
+    for (const Tweak* tweak : TweaksInRunOrder())
+        if (isTicked(*tweak)) boxes.push_back(tweak->Control);
+    JournalSession session = OpenJournalSession(kind, std::move(boxes));
+    if (session.status == JournalSession::Status::Busy) {
+        Refuse(session.message, MB_ICONWARNING);  // 0x50030
+        return nullptr;
+    }
+    if (session.status != JournalSession::Status::Ready) {
+        Refuse(session.message, MB_ICONERROR);  // 0x50010
+        return nullptr;
+    }
+    runInProgress = true;
+    // Reading targets and flushing the journal may take a moment: the window answers meanwhile.
+    session.journal->SetRunner(RunWhilePumping);
+    return std::unique_ptr<WindowRun>(new WindowRun(std::move(session)));
+}
+
+WindowRun::~WindowRun() { runInProgress = false; }
+
+}  // namespace vorlisk

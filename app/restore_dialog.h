@@ -1,0 +1,44 @@
+// The window's restore of a run (File > RestoreRun1): a small modal dialog lists the runs journalled
+// on this PC, newest first; the chosen one is put back as `vorlisk-cli restore` puts it back (the run
+// lock, a journal of its own, every change read back), after a confirmation. No restore point, no
+// reboot question, and Settings.ini is not written. Windows builds only.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <vector>
+
+#include "app/controls.h"
+#include "cli/restore_command.h"
+
+namespace vorlisk {
+
+class TRestoreDialog : public Window {
+public:
+    TRestoreDialog(HWND owner, const std::vector<RunListing>& runs);
+
+    // Shows the dialog, the owner disabled, until Restore or Cancel; the chosen run's index, if any.
+    std::optional<std::size_t> ShowModal();
+
+protected:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void UpdateRestoreButton();
+    void Close(std::optional<std::size_t> chosen);
+
+    HWND owner_;
+    const std::vector<RunListing>& runs_;
+    FontSet fonts_;
+    HWND list_ = nullptr;
+    HWND restore_ = nullptr;
+    bool open_ = false;
+    std::optional<std::size_t> chosen_;
+};
+
+// The whole restore from the window: the dialog, the confirmation, the restore and its report.
+// True when a restore changed the machine, so the marks are to be read again.
+bool RestoreRunFromWindow(HWND owner);
+
+}  // namespace vorlisk

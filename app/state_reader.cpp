@@ -1,0 +1,63 @@
+#include "app/state_reader.h"
+
+#include "catalogue/catalogue.h"
+#include "engine/windows/com_ptr.h"
+#include "engine/windows/windows_system.h"
+
+#include <utility>
+
+namespace vorlisk {
+
+StateReader::StateReader(HWND window, UINT message) : window_(window), message_(message) {}
+
+StateReader::~StateReader() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_one();
+    if (worker_.joinable()) worker_.join();
+}
+
+void StateReader::Request() {
+    {
+        std::lock_guard lock(mutex_);
+        requested_ = true;
+        if (!worker_.joinable()) worker_ = std::thread([this] { Work(); });
+    }
+    wake_.notify_one();
+}
+
+std::optional<std::vector<TweakStatus>> StateReader::Take() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(ready_, std::nullopt);
+}
+
+void StateReader::Work() {
+    // The task and firewall reads go through COM; this thread's connections are its own.
+    const ComScope com;
+    const std::unique_ptr<System> system = MakeWindowsSystem();
+    for (;;) {
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return requested_ || stopping_; });
+            if (stopping_) return;
+            requested_ = false;  // a request from now on asks for one more reading after this one
+        }
+        std::vector<TweakStatus> statuses;
+        for (const Tweak* tweak : TweaksInComponentOrder()) {
+            {
+                std::lock_guard lock(mutex_);
+                if (stopping_) return;
+            }
+            // Reads only: ReadTweakStatus calls no action of the system.
+            statuses.push_back(ReadTweakStatus(*tweak, false, *system));
+        }
+        std::lock_guard lock(mutex_);
+        if (stopping_) return;
+        ready_ = std::move(statuses);
+        PostMessageW(window_, message_, 0, 0);
+    }
+}
+
+}  // namespace vorlisk

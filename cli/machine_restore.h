@@ -1,0 +1,35 @@
+// This machine's trusted journal folder (%ProgramData%\Vorlisk\Journal) as a JournalStore, and what
+// a restore on this machine needs: vorlisk-cli and the window's restore dialog make theirs here.
+// Windows builds only.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "cli/cli.h"
+#include "cli/restore_command.h"
+
+namespace vorlisk {
+
+// `folder`: a trusted folder (OpenJournalFolder); a journal in it is read only when it may be trusted.
+std::unique_ptr<JournalStore> MakeWindowsJournalStore(std::wstring folder);
+
+// The journals, the machine and the restore's hands, in one session starting now. COM must be
+// usable on the thread that restores.
+class MachineRestore {
+public:
+    explicit MachineRestore(const std::wstring& folder);
+    MachineRestore(const MachineRestore&) = delete;
+    MachineRestore& operator=(const MachineRestore&) = delete;
+
+    JournalStore& Journals() { return *journals_; }
+    RestoreSession& Session() { return session_; }
+
+private:
+    std::unique_ptr<JournalStore> journals_;
+    std::unique_ptr<System> system_;
+    std::unique_ptr<RestoreActions> actions_;
+    RestoreSession session_;
+};
+
+}  // namespace vorlisk
