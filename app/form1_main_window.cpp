@@ -434,7 +434,11 @@ void TForm1::RefreshState1Click() {
 
 void TForm1::RestoreRun1Click() {
     if (GetMenuState(menu_, IdOf(Command::RestoreRun1), MF_BYCOMMAND) & MF_GRAYED) return;
-    if (RestoreRunFromWindow(Handle())) RefreshStates();
+    // A restore is a run: no reading while it changes the machine.
+    if (reader_) reader_->Hold();
+    const bool restored = RestoreRunFromWindow(Handle());
+    if (reader_) reader_->Release();
+    if (restored) RefreshStates();
 }
 
 void TForm1::RefreshStates() {
@@ -442,6 +446,7 @@ void TForm1::RefreshStates() {
 }
 
 void TForm1::SetRefreshEnabled(bool enabled) {
+    if (reader_) enabled ? reader_->Release() : reader_->Hold();
     EnableMenuItem(menu_, IdOf(Command::RefreshState1), MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
     // A restore is a run of its own: not during another.
     EnableMenuItem(menu_, IdOf(Command::RestoreRun1), MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));

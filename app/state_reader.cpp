@@ -28,6 +28,20 @@ void StateReader::Request() {
     wake_.notify_one();
 }
 
+void StateReader::Hold() {
+    std::unique_lock lock(mutex_);
+    held_ = true;
+    idle_.wait(lock, [this] { return !reading_; });
+}
+
+void StateReader::Release() {
+    {
+        std::lock_guard lock(mutex_);
+        held_ = false;
+    }
+    wake_.notify_one();
+}
+
 std::optional<std::vector<TweakStatus>> StateReader::Take() {
     std::lock_guard lock(mutex_);
     return std::exchange(ready_, std::nullopt);
@@ -40,23 +54,37 @@ void StateReader::Work() {
     for (;;) {
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return requested_ || stopping_; });
+            wake_.wait(lock, [this] { return (requested_ && !held_) || stopping_; });
             if (stopping_) return;
             requested_ = false;  // a request from now on asks for one more reading after this one
+            reading_ = true;
         }
         std::vector<TweakStatus> statuses;
+        bool cut = false;
         for (const Tweak* tweak : TweaksInComponentOrder()) {
             {
                 std::lock_guard lock(mutex_);
                 if (stopping_) return;
+                if (held_) {
+                    cut = true;
+                    break;
+                }
             }
             // Reads only: ReadTweakStatus calls no action of the system.
             statuses.push_back(ReadTweakStatus(*tweak, false, *system));
         }
-        std::lock_guard lock(mutex_);
-        if (stopping_) return;
-        ready_ = std::move(statuses);
-        PostMessageW(window_, message_, 0, 0);
+        {
+            std::lock_guard lock(mutex_);
+            reading_ = false;
+            if (stopping_) return;
+            if (cut) {
+                requested_ = true;  // read again once released
+            } else {
+                ready_ = std::move(statuses);
+                PostMessageW(window_, message_, 0, 0);
+            }
+        }
+        idle_.notify_all();
     }
 }
 

@@ -27,6 +27,11 @@ public:
 
     // Starts a reading; one asked for while another is under way follows it, once.
     void Request();
+    // Stops a reading under way at its next tweak and waits for that; none starts until Release.
+    // A run holds the reader: what it changes is read after it, never while it changes it.
+    void Hold();
+    // Lets readings start again; one that a hold cut short, or that was asked for, follows.
+    void Release();
     // The newest reading, each tweak in component order; nothing when none is new.
     std::optional<std::vector<TweakStatus>> Take();
 
@@ -39,6 +44,9 @@ private:
     std::condition_variable wake_;
     bool requested_ = false;
     bool stopping_ = false;
+    bool held_ = false;
+    bool reading_ = false;
+    std::condition_variable idle_;
     std::optional<std::vector<TweakStatus>> ready_;
     std::thread worker_;  // one, for the reader's life: never two readings at once
 };
