@@ -87,18 +87,18 @@ Font MakeFont(const wchar_t* face, int height, bool bold, bool underline) {
 }
 
 HFONT FontSet::Get(FontKind kind) {
-    struct Spec {
+    struct FontShape {
         int height;
         bool bold, underline;
     };
     // In the order of FontKind.
-    constexpr Spec kSpecs[] = {{-11, false, false}, {-11, true, false}, {-19, false, false},
-                               {-11, false, true},  {-13, true, false}, {-11, true, true}};
-    static_assert(std::size(kSpecs) == std::extent_v<decltype(fonts_)>);
+    constexpr FontShape kShapes[] = {{-11, false, false}, {-11, true, false}, {-19, false, false},
+                                    {-11, false, true},  {-13, true, false}, {-11, true, true}};
+    static_assert(std::size(kShapes) == std::extent_v<decltype(fonts_)>);
     const auto index = static_cast<size_t>(kind);
     if (!fonts_[index]) {
-        const Spec& spec = kSpecs[index];
-        fonts_[index] = MakeFont(L"Tahoma", spec.height, spec.bold, spec.underline);
+        const FontShape& shape = kShapes[index];
+        fonts_[index] = MakeFont(L"Tahoma", shape.height, shape.bold, shape.underline);
     }
     return fonts_[index].Get();
 }
