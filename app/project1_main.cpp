@@ -6,6 +6,7 @@
 #include "app/click_handlers.h"
 #include "app/form1_main_window.h"
 #include "engine/windows/message_pump.h"
+#include "engine/windows/read_connections.h"
 #include "engine/windows/restore_point.h"
 #include "engine/windows/safe_start.h"
 #include "engine/windows/windows_system.h"
@@ -19,6 +20,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
                                                        ICC_BAR_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
 
+    // The window thread's reads keep their connections until the window has closed.
+    const vorlisk::ReadConnections connections;
     const auto system = vorlisk::MakeWindowsSystem();
     vorlisk::TForm1 form1(instance, *system);
     vorlisk::Form1 = &form1;

@@ -2,6 +2,7 @@
 
 #include "catalogue/catalogue.h"
 #include "engine/windows/com_ptr.h"
+#include "engine/windows/read_connections.h"
 #include "engine/windows/windows_system.h"
 
 #include <utility>
@@ -50,6 +51,7 @@ std::optional<std::vector<TweakStatus>> StateReader::Take() {
 void StateReader::Work() {
     // The task and firewall reads go through COM; this thread's connections are its own.
     const ComScope com;
+    const ReadConnections connections;
     const std::unique_ptr<System> system = MakeWindowsSystem();
     for (;;) {
         {

@@ -32,6 +32,7 @@
 #include "engine/state.h"
 #include "engine/system.h"
 #include "engine/windows/journal_session.h"
+#include "engine/windows/read_connections.h"
 #include "engine/windows/restore_point.h"
 #include "engine/windows/safe_start.h"
 #include "engine/windows/windows_system.h"
@@ -148,6 +149,7 @@ private:
 int ReadStatus(int reads) {
     vorlisk::SafeStart();
     vorlisk::InitializeCom(COINIT_MULTITHREADED);  // as `status` does: the task and rule reads use COM
+    const vorlisk::ReadConnections connections;    // and keeps its connections for the command
     const std::unique_ptr<vorlisk::System> real = vorlisk::MakeWindowsSystem();
     std::vector<double> times;
     int applied = 0;
@@ -203,6 +205,7 @@ int main(int argc, char** argv) {
     vorlisk::SafeStart();
     const double safeStart = Milliseconds() - start;
 
+    const vorlisk::ReadConnections connections;
     const std::unique_ptr<vorlisk::System> real = vorlisk::MakeWindowsSystem();
     if (walkOnly) {
         double first = 0, last = 0;

@@ -11,6 +11,7 @@
 #include <io.h>
 
 #include "cli/cli_windows.h"
+#include "engine/windows/read_connections.h"
 
 int wmain(int argc, wchar_t** argv) {
     // LF line ends on every platform: the plan's bytes must not depend on the build.
@@ -18,6 +19,8 @@ int wmain(int argc, wchar_t** argv) {
     _setmode(_fileno(stderr), _O_BINARY);
     std::vector<std::wstring> args(argv + 1, argv + argc);
     const vorlisk::CliPlatform platform = vorlisk::WindowsCliPlatform();
+    // A status read asks for a dozen services and tasks: one connection to each for the command.
+    const vorlisk::ReadConnections connections;
     const int status = vorlisk::RunCli(args, std::cout, std::cerr, &platform);
     std::cout.flush();
     return status;

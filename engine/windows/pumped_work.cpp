@@ -7,6 +7,7 @@
 
 #include "engine/windows/handle.h"
 #include "engine/windows/message_pump.h"
+#include "engine/windows/read_connections.h"
 
 namespace vorlisk {
 
@@ -18,14 +19,17 @@ void RunWhilePumping(const std::function<void()>& work) {
     }
     std::exception_ptr error;
     std::thread worker([&] {
-        // The reads' COM objects live in the multithreaded apartment for as long as the work runs.
-        const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
-        try {
-            work();
-        } catch (...) {
-            error = std::current_exception();
+        {
+            // The reads' COM objects live in the multithreaded apartment for as long as the work runs,
+            // and their connections are kept for it.
+            const ComScope com;
+            const ReadConnections connections;
+            try {
+                work();
+            } catch (...) {
+                error = std::current_exception();
+            }
         }
-        if (com) CoUninitialize();
         SetEvent(done.Get());
     });
     const HANDLE event = done.Get();

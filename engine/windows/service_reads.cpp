@@ -5,6 +5,7 @@
 
 #include "engine/target_answers.h"
 #include "engine/windows/handle.h"
+#include "engine/windows/read_connections.h"
 #include "engine/windows/target_reads.h"
 
 namespace vorlisk {
@@ -15,13 +16,6 @@ namespace {
 std::uint32_t LastError() {
     const DWORD error = GetLastError();
     return error != ERROR_SUCCESS ? error : ERROR_GEN_FAILURE;
-}
-
-// The service control manager, connected once per thread and kept until the thread ends: the
-// connection costs more than a dozen queries, and a status read asks for a dozen services.
-ServiceHandle& ThreadManager() {
-    thread_local ServiceHandle manager;
-    return manager;
 }
 
 ServiceAnswer QueryServiceStart(SC_HANDLE manager, const std::wstring& service) {
@@ -50,7 +44,9 @@ ServiceAnswer QueryServiceStart(SC_HANDLE manager, const std::wstring& service) 
 }  // namespace
 
 TargetState ReadServiceStart(const std::wstring& service) {
-    ServiceHandle& manager = ThreadManager();
+    ServiceHandle own;
+    ReadConnections* kept = ReadConnections::Current();
+    ServiceHandle& manager = kept ? kept->serviceManager : own;
     if (!manager) manager.Reset(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
     if (!manager) return ServiceStartState({LastError()});
     const TargetState state = ServiceStartState(QueryServiceStart(manager.Get(), service));

@@ -4,24 +4,12 @@
 
 #include "engine/target_answers.h"
 #include "engine/windows/com_ptr.h"
+#include "engine/windows/read_connections.h"
 #include "engine/windows/target_reads.h"
 
 namespace vorlisk {
 
 namespace {
-
-// The Task Scheduler, connected once per thread and kept until the thread ends: connecting is a
-// handshake with the service that costs more than ten reads, and a status read asks for a dozen
-// tasks. It holds its own COM reference, so the thread's apartment outlives the connection.
-struct SchedulerConnection {
-    ComScope com;
-    ComPtr<ITaskService> service;
-};
-
-SchedulerConnection& ThreadConnection() {
-    thread_local SchedulerConnection connection;
-    return connection;
-}
 
 TaskAnswer Failed(TaskAnswer::Step step, HRESULT result) {
     return {step, static_cast<std::uint32_t>(result), false};
@@ -64,11 +52,18 @@ TaskAnswer QueryTask(ComPtr<ITaskService>& service, const std::wstring& taskPath
 }  // namespace
 
 TargetState ReadTaskEnabled(const std::wstring& taskPath) {
-    SchedulerConnection& connection = ThreadConnection();
-    if (!connection.com.Usable()) return Unreadable();
-    const TargetState state = TaskEnabledState(QueryTask(connection.service, taskPath));
+    ReadConnections* kept = ReadConnections::Current();
+    if (!kept) {
+        const ComScope com;
+        if (!com.Usable()) return Unreadable();
+        ComPtr<ITaskService> service;
+        return TaskEnabledState(QueryTask(service, taskPath));
+    }
+    if (!kept->com) kept->com.emplace();
+    if (!kept->com->Usable()) return Unreadable();
+    const TargetState state = TaskEnabledState(QueryTask(kept->scheduler, taskPath));
     // The service may have restarted since: a read that failed connects anew next time.
-    if (state.kind == TargetState::Kind::Unreadable) connection.service.Reset();
+    if (state.kind == TargetState::Kind::Unreadable) kept->scheduler.Reset();
     return state;
 }
 

@@ -973,9 +973,10 @@ TEST(StateMarks, RefreshStateIsGreyedDuringARunOnly) {
     ASSERT_TRUE(held.Reached(60s)) << "the run never started its command";
     EXPECT_FALSE(RefreshEnabled(program));
     // The other items stay as they are, but for RestoreRun1, which a run greys too.
-    for (int id = static_cast<int>(Command::RebootPC1); id <= static_cast<int>(Command::Language1); ++id)
-        if (id != static_cast<int>(Command::RefreshState1) && id != static_cast<int>(Command::RestoreRun1))
-            EXPECT_EQ(MenuState(program, static_cast<Command>(id)) & MF_GRAYED, 0u) << id;
+    for (int id = static_cast<int>(Command::RebootPC1); id <= static_cast<int>(Command::Language1); ++id) {
+        if (id == static_cast<int>(Command::RefreshState1) || id == static_cast<int>(Command::RestoreRun1)) continue;
+        EXPECT_EQ(MenuState(program, static_cast<Command>(id)) & MF_GRAYED, 0u) << id;
+    }
     held.Open();
     ExpectBox(program, kSuccess, IDNO);
     EXPECT_TRUE(Eventually([&] { return RefreshEnabled(program); }));

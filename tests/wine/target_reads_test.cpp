@@ -15,12 +15,14 @@
 #include <taskschd.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <type_traits>
 #include <vector>
 
 #include "engine/windows/com_ptr.h"
+#include "engine/windows/read_connections.h"
 #include "engine/windows/system_actions.h"
 #include "engine/windows/target_read_parts.h"
 #include "engine/windows/target_reads.h"
@@ -165,23 +167,61 @@ TEST_F(TaskReadTest, ReadsEnabledAndDisabledTasksAndMissingOnesAsNotApplicable) 
     for (const auto& c : cases) EXPECT_EQ(ReadTaskEnabled(c.path), c.state) << testing::PrintToString(c.path);
 }
 
-TEST_F(TaskReadTest, ReadsOnThreadsOfEitherApartmentOrWithoutCOMAndOutlivesTheirOwnCOM) {
+TEST_F(TaskReadTest, ReadsOnThreadsOfEitherApartmentOrWithoutCOMWithOrWithoutKeptConnections) {
     const std::wstring path = kOwnName + L"\\Office\\OfficeTelemetryAgentLogOn";
     Register(path, false);
     const DWORD kNoCom = 0xFFFFFFFF;
     for (const DWORD apartment : {kNoCom, DWORD{COINIT_APARTMENTTHREADED}, DWORD{COINIT_MULTITHREADED}}) {
-        TargetState first, afterOwnComEnded;
-        std::thread reader([&] {
-            if (apartment != kNoCom) CoInitializeEx(nullptr, apartment);
-            first = ReadTaskEnabled(path);
-            // The thread's own COM ends; the kept connection holds its own, until the thread ends.
-            if (apartment != kNoCom) CoUninitialize();
-            afterOwnComEnded = ReadTaskEnabled(path);
-        });
-        reader.join();
-        EXPECT_EQ(first, Word(L"disabled")) << apartment;
-        EXPECT_EQ(afterOwnComEnded, Word(L"disabled")) << apartment;
+        for (const bool keep : {false, true}) {
+            TargetState first, afterOwnComEnded;
+            std::thread reader([&] {
+                if (apartment != kNoCom) CoInitializeEx(nullptr, apartment);
+                std::optional<ReadConnections> kept;
+                if (keep) kept.emplace();
+                first = ReadTaskEnabled(path);
+                // The thread's own COM ends; a kept connection holds its own until the set is gone.
+                if (apartment != kNoCom) CoUninitialize();
+                afterOwnComEnded = ReadTaskEnabled(path);
+            });
+            reader.join();
+            EXPECT_EQ(first, Word(L"disabled")) << apartment << ' ' << keep;
+            EXPECT_EQ(afterOwnComEnded, Word(L"disabled")) << apartment << ' ' << keep;
+        }
     }
+}
+
+// ---- Kept connections ----
+
+TEST(ReadConnections, BelongToTheirThreadAndGiveBackTheSetTheyHid) {
+    EXPECT_EQ(ReadConnections::Current(), nullptr);
+    {
+        const ReadConnections outer;
+        EXPECT_EQ(ReadConnections::Current(), &outer);
+        {
+            const ReadConnections inner;
+            EXPECT_EQ(ReadConnections::Current(), &inner);
+        }
+        EXPECT_EQ(ReadConnections::Current(), &outer);
+        const ReadConnections* seenByAnother = &outer;
+        std::thread([&] { seenByAnother = ReadConnections::Current(); }).join();
+        EXPECT_EQ(seenByAnother, nullptr);
+    }
+    EXPECT_EQ(ReadConnections::Current(), nullptr);
+}
+
+// Worker threads that read and end, one after another, as the window's runs start them: the heap
+// stays whole (connections kept in thread_local objects once corrupted it at a thread's end).
+TEST(ReadConnections, WorkerThreadsThatReadEndWithTheHeapWhole) {
+    for (int i = 0; i < 24; ++i) {
+        std::thread([] {
+            const ComScope com;
+            const ReadConnections connections;
+            ReadServiceStart(L"VorliskNoSuchService");
+            ReadServiceStart(L"VorliskNoSuchService");
+            ReadTaskEnabled(L"\\VorliskNoSuchFolder\\NoSuchTask");
+        }).join();
+    }
+    EXPECT_TRUE(HeapValidate(GetProcessHeap(), 0, nullptr));
 }
 
 // ---- App packages ----
