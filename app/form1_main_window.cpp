@@ -6,6 +6,7 @@
 
 #include "app/journalled_run.h"
 #include "app/restore_dialog.h"
+#include "engine/windows/pause_clock.h"
 #include "engine/windows/pumped_work.h"
 #include "engine/windows/restore_point.h"
 #include "engine/windows/system_actions.h"
@@ -356,6 +357,7 @@ void TForm1::Button2Click() {
             SetMarquee(bar, true);
             RunObserver observer;
             observer.isTicked = [this](const Tweak& tweak) { return IsTicked(tweak); };
+            const RunPauseTimer pauses;  // one timer, and one raised resolution where needed, per run
             outcomes = RunTweaks(TweaksInRunOrder(), system_, observer, UndoMode != 0 ? RunMode::Undo : RunMode::Apply,
                                  &journalled->Journal());
         };

@@ -15,6 +15,7 @@
 #include "engine/text.h"
 #include "engine/windows/handle.h"
 #include "engine/windows/journal_session.h"
+#include "engine/windows/pause_clock.h"
 #include "engine/windows/restore_point.h"
 #include "engine/windows/safe_start.h"
 #include "engine/windows/system_actions.h"
@@ -128,6 +129,7 @@ int Apply(const std::vector<const Tweak*>& ticked, const ApplyOptions& options, 
 
     std::vector<TweakOutcome> outcomes;
     const auto run = [&] {
+        const RunPauseTimer pauses;  // one timer, and one raised resolution where needed, per run
         outcomes = RunTweaks(ticked, *system, observer, undo ? RunMode::Undo : RunMode::Apply, &journal);
     };
     try {
