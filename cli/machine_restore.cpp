@@ -2,10 +2,7 @@
 
 #include <windows.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
+#include "engine/windows/file_bytes.h"
 #include "engine/windows/journal_folder.h"
 #include "engine/windows/restore_actions.h"
 #include "engine/windows/windows_system.h"
@@ -18,20 +15,12 @@ class WindowsJournalStore : public JournalStore {
 public:
     explicit WindowsJournalStore(std::wstring folder) : folder_(std::move(folder)) {}
 
-    std::vector<std::wstring> Names() override {
-        std::vector<std::wstring> names;
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(folder_), error))
-            names.push_back(entry.path().filename().wstring());
-        return names;
-    }
+    std::vector<std::wstring> Names() override { return FileNamesIn(folder_); }
     std::optional<std::string> Read(const std::wstring& name) override {
         const std::wstring path = folder_ + L"\\" + name;
         if (CheckJournalFile(path) != Trust::Trusted) return std::nullopt;
-        std::ifstream file(path.c_str(), std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        if (!file.good() && !file.eof()) return std::nullopt;
-        return bytes;
+        DWORD error = 0;
+        return ReadWholeFile(path, error);
     }
     bool Remove(const std::wstring& name) override { return DeleteFileW((folder_ + L"\\" + name).c_str()) != FALSE; }
     Lock TakeLock() override {

@@ -58,6 +58,12 @@ struct KernelHandleTraits {
     static bool Holds(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
     static void Release(HANDLE handle) { CloseHandle(handle); }
 };
+// FindFirstFileExW fails with INVALID_HANDLE_VALUE and is closed by FindClose, not CloseHandle.
+struct FindHandleTraits {
+    using Value = HANDLE;
+    static bool Holds(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
+    static void Release(HANDLE handle) { FindClose(handle); }
+};
 struct RegKeyTraits : NullIsEmpty<HKEY> {
     static void Release(HKEY key) { RegCloseKey(key); }  // never flushed: the system writes it back
 };
@@ -78,6 +84,7 @@ struct ServiceHandleTraits : NullIsEmpty<SC_HANDLE> {
 };
 
 using Handle = Owned<KernelHandleTraits>;               // files, processes, threads, tokens, events
+using FindHandle = Owned<FindHandleTraits>;             // a search of a folder's entries
 using RegKey = Owned<RegKeyTraits>;                     // an open registry key
 using Library = Owned<LibraryTraits>;                   // LoadLibraryExW
 using AllocatedSid = Owned<AllocatedSidTraits>;         // AllocateAndInitializeSid
