@@ -5,15 +5,16 @@
 #include <string>
 #include <string_view>
 
+#include "app/message_box_flags.h"
 #include "app/run_report.h"
 #include "cli/restore_command.h"
 
 namespace vorlisk {
 
-inline constexpr unsigned kMbYesNoQuestionTop = 0x50024;  // MB_YESNO|MB_ICONQUESTION|MB_SETFOREGROUND|MB_TOPMOST
-inline constexpr unsigned kMbOkWarningTop = 0x50030;      // MB_OK|MB_ICONWARNING|MB_SETFOREGROUND|MB_TOPMOST
-inline constexpr unsigned kMbOkInformationTop = 0x50040;  // MB_OK|MB_ICONINFORMATION|MB_SETFOREGROUND|MB_TOPMOST
-inline constexpr unsigned kMbOkErrorTop = 0x50010;        // MB_OK|MB_ICONERROR|MB_SETFOREGROUND|MB_TOPMOST
+inline constexpr unsigned kMbYesNoQuestionTop = kMbYesNo | kMbIconQuestion | kMbFrontAndTop;
+inline constexpr unsigned kMbOkWarningTop = kMbOk | kMbIconWarning | kMbFrontAndTop;
+inline constexpr unsigned kMbOkInformationTop = kMbOk | kMbIconInformation | kMbFrontAndTop;
+inline constexpr unsigned kMbOkErrorTop = kMbOk | kMbIconError | kMbFrontAndTop;
 
 // 2026-12-15 08:30:15 UTC: the journals keep UTC, and so the list and the questions say it.
 std::wstring RunTimeText(const JournalTime& time);

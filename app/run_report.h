@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/message_box_flags.h"
 #include "engine/run.h"
 #include "engine/texts.h"
 
@@ -15,8 +16,8 @@ struct FinalQuestion {
     unsigned flags = 0;  // MessageBoxW flags
 };
 
-inline constexpr unsigned kMbYesNoInformationTop = 0x50044;  // MB_YESNO|MB_ICONINFORMATION|MB_SETFOREGROUND|MB_TOPMOST
-inline constexpr unsigned kMbYesNoWarningTop = 0x50034;      // MB_YESNO|MB_ICONWARNING|MB_SETFOREGROUND|MB_TOPMOST
+inline constexpr unsigned kMbYesNoInformationTop = kMbYesNo | kMbIconInformation | kMbFrontAndTop;
+inline constexpr unsigned kMbYesNoWarningTop = kMbYesNo | kMbIconWarning | kMbFrontAndTop;
 inline constexpr std::size_t kMaxListedFailures = 10;
 
 // Success only when no step failed; otherwise the tweaks that did not fully apply, in run order.

@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/bin/bash
 # Builds what the benchmarks need and prints a table of figures, each next to the floor it is
 # compared with, measured in the same run (medians of several runs; ratios rather than absolute
 # times, since these machines are noisy). Prints; never fails on a missed goal.
@@ -74,39 +74,16 @@ for exe in "$gui64" "$gui32"; do
     fi
 done
 
-# ---- Wine: a throwaway prefix and an own display
+# ---- Wine: a throwaway prefix and an own display, prepared as for the GUI tests (a larger screen;
+# the prefix is kept from one bench run to the next)
 export WINEPREFIX=$out/wineprefix
-. scripts/wine-env.sh
-display=""
-xvfb_pid=""
-cleanup() {
-    "$WINESERVER" -k </dev/null >/dev/null 2>&1 || true
-    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
-}
-trap cleanup EXIT
+source scripts/prepare-prefix.sh
+trap end_gui_session EXIT
 trap 'exit 130' INT TERM
-# Xvfb picks a free display number itself and writes it to fd 3: no race with other displays.
-rm -f "$out/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$out/display" >>"$log" 2>&1 &
-xvfb_pid=$!
-i=0
-while [ ! -s "$out/display" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
-display=:$(head -n1 "$out/display")
-export DISPLAY=$display
-
 say "preparing the Wine prefix $WINEPREFIX"
-wine_prefix_ready
-"$WINESERVER" -p600 </dev/null >/dev/null 2>&1
+start_gui_session --keep-prefix --screen 1280x1024x24 || { say "no X display or no Wine prefix"; exit 1; }
 wine() { "$WINE64" "$@" </dev/null; }
-# Wine draws its own frames (no window manager on this display); Tahoma with Chinese fallback.
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
-mkdir -p "$WINEPREFIX/drive_c/windows/Fonts" "$WINEPREFIX/drive_c/bench"
-for f in tahoma tahomabd marlett; do
-    [ -f /usr/share/wine/fonts/$f.ttf ] && cp -f /usr/share/wine/fonts/$f.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
-done
-wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v Tahoma /t REG_MULTI_SZ \
-    /d 'DroidSansFallbackFull.ttf,Droid Sans Fallback' /f >/dev/null 2>&1
-wine cmd /c exit >/dev/null 2>&1
+mkdir -p "$WINEPREFIX/drive_c/bench"
 bench_dir='C:\bench'
 rm -f "$WINEPREFIX"/drive_c/bench/*.exe
 for f in bench/start_probe.exe bench/minimal_window.exe bench/hosts_bench.exe bench/run_breakdown.exe \

@@ -71,7 +71,7 @@ ActionList XboxManual() {
 // is noted in the run's journal as a change that cannot be put back.
 TweakAction OneDriveSetup(const wchar_t* argument) {
     const auto setup = [argument](const std::wstring& program) {
-        TweakAction step = RunHidden(L"cmd.exe /c " + program + L" " + argument);
+        TweakAction step = RunHidden(L"cmd.exe /c " + program + L" " + argument, Scope::User);
         if (std::wstring(argument) == L"/uninstall") step.effect = UninstallsOneDrive(program);
         return step;
     };
@@ -84,7 +84,7 @@ ActionList OneDriveRemove() {
     return {Guarded({
         KillProcessByName(L"explorer.exe"),
         Pause(500),
-        RunHidden(L"cmd.exe /c taskkill /f /im OneDrive.exe"),
+        RunHidden(L"cmd.exe /c taskkill /f /im OneDrive.exe", Scope::User),
         Pause(1000),
         OneDriveSetup(L"/uninstall"),
         Pause(1000),

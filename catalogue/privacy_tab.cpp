@@ -71,7 +71,7 @@ CatalogueTab Build() {
                                         ConfigureService(L"lfsvc", L"disabled")}),
                                SetDword(HKLM, kSensorOverrides, L"SensorPermissionState", 0)},
                  .UndoList = {Guarded({ConfigureService(L"lfsvc", L"auto"),
-                                       RunHidden(L"cmd.exe /c sc start lfsvc")}),
+                                       RunHidden(L"cmd.exe /c sc start lfsvc", Scope::Machine)}),
                               SetDword(HKLM, kSensorOverrides, L"SensorPermissionState", 1)},
                  .Layout = Row(6)});
     t.push_back({.Control = L"CheckBox26", .Caption = L"禁用位置、传感器和GPS请求",
@@ -209,7 +209,7 @@ CatalogueTab Build() {
                                DeletesFiles(LR"(%APPDATA%\Microsoft\Windows\Recent\AutomaticDestinations\*)")),
                      RunHidden(LR"(cmd.exe /c del /F /Q "%APPDATA%\Microsoft\Windows\Recent\CustomDestinations\*")",
                                DeletesFiles(LR"(%APPDATA%\Microsoft\Windows\Recent\CustomDestinations\*)")),
-                     RunHidden(L"cmd.exe /c taskkill /f /im explorer.exe"),
+                     RunHidden(L"cmd.exe /c taskkill /f /im explorer.exe", Scope::User),
                      RunHiddenAsDesktopUser(L"cmd.exe /c start explorer.exe"),
                  })},
                  .SameInBothModes = true, .Layout = Row(32)});
@@ -243,7 +243,7 @@ CatalogueTab Build() {
                                         ConfigureService(L"WerSvc", L"disabled")}),
                                SetDword(HKLM, kWer, L"Disabled", 1)},
                  .UndoList = {Guarded({ConfigureService(L"WerSvc", L"auto"),
-                                       RunHidden(L"cmd.exe /c sc start WerSvc")}),
+                                       RunHidden(L"cmd.exe /c sc start WerSvc", Scope::Machine)}),
                               DeleteValue(HKLM, kWer, L"Disabled")},
                  .Layout = Row(35)});
     t.push_back({.Control = L"CheckBox3", .Caption = L"阻止发送二级数据（WER）",

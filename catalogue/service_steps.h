@@ -36,7 +36,7 @@ inline ActionList ServiceOff(const wchar_t* service) {
 inline ActionList ServiceOn(const wchar_t* service) {
     return {Guarded({
         ConfigureService(service, L"auto"),
-        RunHidden(std::wstring(L"cmd.exe /c sc start ") + service),
+        RunHidden(std::wstring(L"cmd.exe /c sc start ") + service, Scope::Machine),
     })};
 }
 

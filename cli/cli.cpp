@@ -2,11 +2,10 @@
 #include "cli/restore_command.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
+#include <memory>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <utility>
 
 #include "catalogue/catalogue.h"
@@ -29,39 +28,46 @@ const char* const kUsage =
     "  vorlisk-cli list [--lang zh|en] [--explain]\n"
     "      one line per tweak in box-number order: box, TAB, page (0-5), TAB, default (1/0), TAB, caption;\n"
     "      --explain adds a TAB and the tweak's explanation\n"
-    "  vorlisk-cli plan [--undo] [--select default|all|none|LIST | --settings FILE]\n"
+    "  vorlisk-cli plan [--undo] [--select default|all|none|LIST | --settings FILE] [--scope SCOPE]\n"
     "                   [--machine described|real] [--os x64|x86] [--windows-dir DIR]\n"
     "                   [--running PATH]... [--existing-key HKCU\\PATH]...\n"
     "      prints every call that a run would make, in order, without changing anything;\n"
     "      LIST is a comma-separated list of box names such as CheckBox1,CheckBox12\n"
     "      FILE is a Settings.ini in ANSI, or in UTF-8 or UTF-16LE with a byte-order mark\n"
-    "  vorlisk-cli export --format reg [--undo] [--select ...|--settings FILE] [machine options as for plan]\n"
-    "                     [--out FILE]\n"
+    "  vorlisk-cli export --format reg [--undo] [--select ...|--settings FILE] [--scope SCOPE]\n"
+    "                     [machine options as for plan] [--out FILE]\n"
     "      writes the registry steps of the selection as a .reg file (UTF-16LE) to FILE or stdout; every\n"
     "      other step, and each query with its answer, is a comment line where the run would make it\n"
-    "  vorlisk-cli apply [--undo] [--select ...|--settings FILE] [--restore-point] [--lang zh|en]\n"
-    "      carries out the run on this machine (Windows only, as administrator), then reads back\n"
-    "      what its steps changed: a step whose change did not hold counts as failed; every change is\n"
-    "      first written to the run's journal; exit status 3 while another run is under way\n"
-    "  vorlisk-cli status [--undo] [--select ...|--settings FILE] [--steps] [--lang zh|en]\n"
+    "  vorlisk-cli apply [--undo] [--select ...|--settings FILE] [--scope SCOPE] [--restore-point] [--lang zh|en]\n"
+    "      carries out the run on this machine (Windows only, as administrator; --scope user also without\n"
+    "      elevation, its journal then in %LOCALAPPDATA%\\Vorlisk\\Journal), then reads back what its\n"
+    "      steps changed: a step whose change did not hold counts as failed; every change is first\n"
+    "      written to the run's journal; exit status 3 while another run is under way\n"
+    "  vorlisk-cli status [--undo] [--select ...|--settings FILE] [--scope SCOPE] [--steps] [--lang zh|en]\n"
     "      reads this machine (Windows only; no elevation needed) and prints one line per selected\n"
     "      tweak: box, TAB, applied|not-applied|partly|unknown|n/a, TAB, caption; with --undo, against\n"
     "      what an undo run would leave; --steps adds a line per target below each tweak. Exit\n"
     "      status 0 when every tweak is applied or n/a, 1 otherwise, 2 for bad input\n"
     "  vorlisk-cli runs [--prune KEEP]\n"
-    "      lists the journals of the runs on this machine (Windows only), newest first, one line each:\n"
-    "      id, TAB, start time (UTC), TAB, apply|undo|restore, TAB, user SID, TAB, the ticked boxes joined\n"
-    "      with \",\", TAB, the number of target lines, TAB, restored or -; --prune deletes all but the\n"
-    "      newest KEEP journals first (exit status 3 while another run holds the run lock)\n"
+    "      lists the journals of the runs on this machine (Windows only; unelevated, the user's own),\n"
+    "      newest first, one line each: id, TAB, start time (UTC), TAB, apply|undo|restore, TAB, user SID,\n"
+    "      TAB, the ticked boxes joined with \",\", TAB, the number of target lines, TAB, restored or -;\n"
+    "      --prune deletes all but the newest KEEP journals first (exit status 3 while another run holds\n"
+    "      the run lock)\n"
     "  vorlisk-cli restore [ID] [--dry-run] [--force]\n"
-    "      puts back what the run ID found (Windows only, as administrator; without ID the newest apply\n"
-    "      or undo run that no later restore has restored), walking its journal backwards: a target\n"
-    "      that still holds what the run left gets its old state back, one changed since is skipped\n"
-    "      unless --force; --dry-run only tells. One line per journal line: box, TAB, kind, TAB, root,\n"
-    "      TAB, target, TAB, value name, TAB, restored|unchanged|skipped|forced|not-restorable|\n"
-    "      other-user|failed. Exit status 0 when everything restorable is back, 1 otherwise, 2 for an\n"
-    "      unknown id or a refused journal, 3 while another run holds the run lock\n"
+    "      puts back what the run ID found (Windows only; unelevated, a run of the user's own journal\n"
+    "      folder; without ID the newest apply or undo run that no later restore has restored),\n"
+    "      walking its journal backwards: a target that still holds what the run left gets its old state\n"
+    "      back, one changed since is skipped unless --force; --dry-run only tells. One line per journal\n"
+    "      line: box, TAB, kind, TAB, root, TAB, target, TAB, value name, TAB, restored|unchanged|skipped|\n"
+    "      forced|not-restorable|other-user|failed. Exit status 0 when everything restorable is back,\n"
+    "      1 otherwise, 2 for an unknown id or a refused journal, 3 while another run holds the run lock\n"
     "  --lang chooses the language of the captions (and explanations): zh, the default, or en\n"
+    "  --scope machine|user|all: only the steps that act for the machine (HKLM, services, tasks,\n"
+    "      firewall, hosts file, hibernation) or for the signed-in user (HKCU, HKCR, app packages, the\n"
+    "      user's files, processes, explorer, the OneDrive removal); a tweak of both kinds has a part in\n"
+    "      each, with its queries and its tail; all, the default, is both. As SYSTEM, apply and status\n"
+    "      need --scope machine\n"
     "  vorlisk-cli --help\n";
 
 struct UsageError {
@@ -77,6 +83,7 @@ struct Options {
     bool restorePoint = false;
     bool steps = false;
     bool explain = false;
+    std::optional<Scope> scope;  // plan, export, apply, status; nothing: all
     std::optional<std::wstring> format;  // export
     std::optional<std::wstring> outFile;  // export
     std::optional<std::size_t> prune;  // runs
@@ -121,6 +128,12 @@ Options Parse(const std::vector<std::wstring>& args) {
         if ((plan || apply || status) && option == L"--undo") o.undo = true;
         else if ((plan || apply || status) && option == L"--select") o.select = value();
         else if ((plan || apply || status) && option == L"--settings") o.settings = value();
+        else if ((plan || apply || status) && option == L"--scope") {
+            const std::wstring v = value();
+            if (v != L"machine" && v != L"user" && v != L"all")
+                throw UsageError{"--scope must be machine, user or all, not " + Quoted(v)};
+            o.scope = v == L"all" ? std::nullopt : std::optional<Scope>(v == L"machine" ? Scope::Machine : Scope::User);
+        }
         else if (apply && option == L"--restore-point") o.restorePoint = true;
         else if (status && option == L"--steps") o.steps = true;
         else if (list && option == L"--explain") o.explain = true;
@@ -165,17 +178,41 @@ Options Parse(const std::vector<std::wstring>& args) {
     return o;
 }
 
-std::wstring ReadSettingsFile(const std::wstring& path) {
+// Files by their wide names through stdio, not streams (see cli/output.h).
+struct CloseFile {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, CloseFile>;
+
+File OpenFile(const std::wstring& path, bool write) {
 #ifdef _WIN32
-    std::ifstream file(path.c_str(), std::ios::binary);
+    return File(_wfopen(path.c_str(), write ? L"wb" : L"rb"));
 #else
-    std::ifstream file(ToUtf8(path), std::ios::binary);
+    return File(std::fopen(ToUtf8(path).c_str(), write ? "wb" : "rb"));
 #endif
-    if (!file) throw UsageError{"cannot read settings file " + Quoted(path)};
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) throw UsageError{"cannot read settings file " + Quoted(path)};
+}
+
+std::optional<std::string> ReadFileBytes(const std::wstring& path) {
+    const File file = OpenFile(path, false);
+    if (!file) return std::nullopt;
+    std::string bytes;
+    char buffer[1 << 14];
+    while (const std::size_t read = std::fread(buffer, 1, sizeof buffer, file.get())) bytes.append(buffer, read);
+    if (std::ferror(file.get())) return std::nullopt;
+    return bytes;
+}
+
+bool WriteFileBytes(const std::wstring& path, std::string_view bytes) {
+    const File file = OpenFile(path, true);
+    return file && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size() &&
+           std::fflush(file.get()) == 0;
+}
+
+std::wstring ReadSettingsFile(const std::wstring& path) {
+    const std::optional<std::string> bytes = ReadFileBytes(path);
+    if (!bytes) throw UsageError{"cannot read settings file " + Quoted(path)};
     // Where the window silently keeps the defaults, the command line says why the file is unreadable.
-    DecodedSettings decoded = DecodeSettingsFile(bytes);
+    DecodedSettings decoded = DecodeSettingsFile(*bytes);
     if (!decoded.error.empty())
         throw UsageError{"cannot read settings file " + Quoted(path) + ": " + decoded.error +
                          " (readable: ANSI, or UTF-8 or UTF-16LE with a byte-order mark)"};
@@ -211,9 +248,9 @@ std::set<const Tweak*> Selection(const Options& o) {
     return ticked;
 }
 
-void WriteLine(std::ostream& out, const std::wstring& line) { out << ToUtf8(line) << '\n'; }
+void WriteLine(Output& out, const std::wstring& line) { out << ToUtf8(line) << '\n'; }
 
-int List(const Options& o, std::ostream& out) {
+int List(const Options& o, Output& out) {
     for (const Tweak* tweak : TweaksInRunOrder()) {
         // In Chinese the x86-64 build's captions, whichever build prints them.
         const std::wstring caption = o.language == kDefaultLanguage ? tweak->Caption : BoxCaptionIn(*tweak, kThisBuild, o.language);
@@ -263,18 +300,18 @@ std::vector<RecordedCall> RecordRun(const Options& o, const std::set<const Tweak
     RunObserver observer;
     observer.isTicked = [&](const Tweak& t) { return ticked.count(&t) != 0; };
     observer.beforeTweak = [&](const Tweak& t) { recorder->SetCurrentTweak(t.Control); };
-    RunTweaks(TweaksInRunOrder(), *recorder, observer, o.undo ? RunMode::Undo : RunMode::Apply);
+    RunTweaks(TweaksInRunOrder(), *recorder, observer, o.undo ? RunMode::Undo : RunMode::Apply, nullptr, o.scope);
     return recorder->Calls();
 }
 
-int Plan(const Options& o, const std::set<const Tweak*>& ticked, std::ostream& out, const CliPlatform* platform) {
+int Plan(const Options& o, const std::set<const Tweak*>& ticked, Output& out, const CliPlatform* platform) {
     std::string text;
     for (const RecordedCall& call : RecordRun(o, ticked, platform)) text += ToUtf8(call.Line()) + "\n";
     out << text;
     return 0;
 }
 
-int ExportReg(const Options& o, const std::set<const Tweak*>& ticked, std::ostream& out, std::ostream& err,
+int ExportReg(const Options& o, const std::set<const Tweak*>& ticked, Output& out, Output& err,
               const CliPlatform* platform) {
     std::wstring boxes;
     for (const Tweak* tweak : TweaksInRunOrder())
@@ -282,20 +319,14 @@ int ExportReg(const Options& o, const std::set<const Tweak*>& ticked, std::ostre
     const std::wstring description = std::wstring(L"Vorlisk: the registry steps of an ") +
                                      (o.undo ? L"undo" : L"apply") + L" run of " +
                                      (boxes.empty() ? std::wstring(L"no box") : boxes) + L", queries answered for " +
-                                     (o.realMachine ? L"this machine" : L"the described machine");
+                                     (o.realMachine ? L"this machine" : L"the described machine") +
+                                     (o.scope ? std::wstring(L"; only the ") + ScopeName(*o.scope) + L" part" : L"");
     const std::string bytes = RegFileBytes(RegFileLines(RecordRun(o, ticked, platform), description));
     if (!o.outFile) {
         out << bytes;
         return 0;
     }
-#ifdef _WIN32
-    std::ofstream file(o.outFile->c_str(), std::ios::binary | std::ios::trunc);
-#else
-    std::ofstream file(ToUtf8(*o.outFile), std::ios::binary | std::ios::trunc);
-#endif
-    file << bytes;
-    file.close();
-    if (!file) {
+    if (!WriteFileBytes(*o.outFile, bytes)) {
         err << "vorlisk-cli: cannot write " << Quoted(*o.outFile) << '\n';
         return 1;
     }
@@ -303,7 +334,7 @@ int ExportReg(const Options& o, const std::set<const Tweak*>& ticked, std::ostre
 }
 
 // One line per selected tweak in run order, and with --steps its targets below it. Reads only.
-int Status(const Options& o, const std::set<const Tweak*>& ticked, std::ostream& out, std::ostream& err,
+int Status(const Options& o, const std::set<const Tweak*>& ticked, Output& out, Output& err,
            const CliPlatform* platform) {
     if (ticked.empty()) throw UsageError{"No options selected."};
     if (!platform || !platform->makeStatusSystem)
@@ -313,8 +344,8 @@ int Status(const Options& o, const std::set<const Tweak*>& ticked, std::ostream&
     bool allApplied = true;
     std::string text;
     for (const Tweak* tweak : TweaksInRunOrder()) {
-        if (!ticked.count(tweak)) continue;
-        const TweakStatus status = ReadTweakStatus(*tweak, o.undo, *system);
+        if (!ticked.count(tweak) || (o.scope && !HoldsStepIn(*tweak, *o.scope))) continue;
+        const TweakStatus status = ReadTweakStatus(*tweak, o.undo, *system, o.scope);
         allApplied = allApplied && (status.state == TweakState::Applied || status.state == TweakState::NotApplicable);
         text += ToUtf8(tweak->Control + L"\t" + StateName(status.state) + L"\t" + BoxCaptionIn(*tweak, kThisBuild, o.language)) + "\n";
         if (o.steps)
@@ -340,10 +371,10 @@ std::wstring ListingLine(const RunListing& j) {
 
 // Lists the journals newest first; with --prune, under the run lock, deletes all but the newest KEEP
 // first, each with its hosts copy.
-int Runs(const Options& o, std::ostream& out, std::ostream& err, const CliPlatform* platform) {
+int Runs(const Options& o, JournalPlace place, Output& out, Output& err, const CliPlatform* platform) {
     if (!platform || !platform->openJournals)
         throw UsageError{"runs reads this machine's journals and works only in the Windows build"};
-    const std::unique_ptr<JournalStore> store = platform->openJournals(err);
+    const std::unique_ptr<JournalStore> store = platform->openJournals(place, err);
     if (!store) return 1;
     if (o.prune) {
         const JournalStore::Lock lock = store->TakeLock();
@@ -377,9 +408,20 @@ int Runs(const Options& o, std::ostream& out, std::ostream& err, const CliPlatfo
     return status;
 }
 
+// Who runs this process, where the platform can tell.
+std::optional<Identity> IdentityOf(const CliPlatform* platform) {
+    if (!platform || !platform->identity) return std::nullopt;
+    return platform->identity();
+}
+
+// An unelevated process reads and writes the journals of the user's own folder.
+JournalPlace JournalPlaceOf(std::optional<Identity> identity) {
+    return identity == Identity::Unelevated ? JournalPlace::User : JournalPlace::Machine;
+}
+
 }  // namespace
 
-int RunCli(const std::vector<std::wstring>& args, std::ostream& out, std::ostream& err, const CliPlatform* platform) {
+int RunCli(const std::vector<std::wstring>& args, Output& out, Output& err, const CliPlatform* platform) {
     if (!args.empty() && (args[0] == L"--help" || args[0] == L"-h" || args[0] == L"help")) {
         out << kUsage;
         return 0;
@@ -387,11 +429,19 @@ int RunCli(const std::vector<std::wstring>& args, std::ostream& out, std::ostrea
     try {
         const Options o = Parse(args);
         if (o.command == "list") return List(o, out);
-        if (o.command == "runs") return Runs(o, out, err, platform);
+        const std::optional<Identity> identity = IdentityOf(platform);
+        // As SYSTEM the user part would change SYSTEM's own hive, not a person's.
+        if ((o.command == "apply" || o.command == "status") && identity == Identity::System && o.scope != Scope::Machine) {
+            err << "vorlisk-cli: as SYSTEM only --scope machine is allowed\n";
+            return 2;
+        }
+        if (o.command == "apply" && identity == Identity::Unelevated && o.scope != Scope::User)
+            throw UsageError{"apply changes the system and must run as administrator (elevated); without elevation only --scope user"};
+        if (o.command == "runs") return Runs(o, JournalPlaceOf(identity), out, err, platform);
         if (o.command == "restore") {
             if (!platform || !platform->restore)
                 throw UsageError{"restore changes a Windows system and works only in the Windows build"};
-            return platform->restore({o.runId.value_or(L""), o.dryRun, o.force}, out, err);
+            return platform->restore({o.runId.value_or(L""), o.dryRun, o.force, JournalPlaceOf(identity)}, out, err);
         }
         const std::set<const Tweak*> ticked = Selection(o);
         if (o.command == "plan") return Plan(o, ticked, out, platform);
@@ -400,8 +450,12 @@ int RunCli(const std::vector<std::wstring>& args, std::ostream& out, std::ostrea
         if (!platform || !platform->apply) throw UsageError{"apply changes a Windows system and works only in the Windows build"};
         std::vector<const Tweak*> inOrder;
         for (const Tweak* tweak : TweaksInRunOrder())
-            if (ticked.count(tweak)) inOrder.push_back(tweak);
-        return platform->apply(inOrder, {o.undo, o.restorePoint, o.language}, out, err);
+            if (ticked.count(tweak) && (!o.scope || HoldsStepIn(*tweak, *o.scope))) inOrder.push_back(tweak);
+        if (inOrder.empty() && !ticked.empty()) {
+            out << "no selected tweak has a " << ToUtf8(ScopeName(*o.scope)) << " part: nothing to do\n";
+            return 0;
+        }
+        return platform->apply(inOrder, {o.undo, o.restorePoint, o.language, o.scope, JournalPlaceOf(identity)}, out, err);
     } catch (const UsageError& e) {
         err << "vorlisk-cli: " << e.message << '\n';
         return 2;

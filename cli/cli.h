@@ -5,11 +5,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cli/output.h"
+#include "engine/journal_trust.h"
+#include "engine/scope.h"
 #include "engine/system.h"
 
 namespace vorlisk {
@@ -19,7 +21,7 @@ struct RestoreRequest;
 
 // Runs the command line `args` (without the program name); writes UTF-8 to out and err.
 // Returns the process exit status.
-int RunCli(const std::vector<std::wstring>& args, std::ostream& out, std::ostream& err,
+int RunCli(const std::vector<std::wstring>& args, Output& out, Output& err,
            const CliPlatform* platform = nullptr);
 
 // How `apply` was asked to run.
@@ -27,7 +29,12 @@ struct ApplyOptions {
     bool undo = false;
     bool restorePoint = false;
     std::string_view language;  // of the captions it prints: a code of engine/texts.h
+    std::optional<Scope> scope;  // nothing: both parts
+    JournalPlace journal = JournalPlace::Machine;
 };
+
+// Who runs the command, as the process token says: SYSTEM (S-1-5-18), elevated, or not.
+enum class Identity { System, Elevated, Unelevated };
 
 // The folder of the runs' journals, as `runs` reads and prunes it; the Windows build's is this
 // machine's trusted %ProgramData%\Vorlisk\Journal.
@@ -51,14 +58,16 @@ struct CliPlatform {
     std::function<std::unique_ptr<System>()> makeReadOnlyRealSystem;
     // `apply`: returns the exit status; null where applying is not possible.
     std::function<int(const std::vector<const Tweak*>& ticked, const ApplyOptions& options,
-                      std::ostream& out, std::ostream& err)> apply;
+                      Output& out, Output& err)> apply;
     // `status`: this machine's queries and targets, every action refused; null (after one line on
     // err) where this build cannot read the machine faithfully.
-    std::function<std::unique_ptr<System>(std::ostream& err)> makeStatusSystem;
+    std::function<std::unique_ptr<System>(Output& err)> makeStatusSystem;
     // `runs`: the journal folder; null (after one line on err) when it cannot be trusted or found.
-    std::function<std::unique_ptr<JournalStore>(std::ostream& err)> openJournals;
+    std::function<std::unique_ptr<JournalStore>(JournalPlace place, Output& err)> openJournals;
     // `restore` (cli/restore_command.h): returns the exit status; null where restoring is not possible.
-    std::function<int(const RestoreRequest& request, std::ostream& out, std::ostream& err)> restore;
+    std::function<int(const RestoreRequest& request, Output& out, Output& err)> restore;
+    // Who runs this process; null where the build cannot tell (nothing is then refused for it).
+    std::function<Identity()> identity;
 };
 
 }  // namespace vorlisk

@@ -62,13 +62,19 @@ bool RunsAsAdministrator() {
     return CheckTokenMembership(nullptr, administrators.Get(), &member) && member;
 }
 
-void Line(std::ostream& out, const std::wstring& text) {
+// SYSTEM by its token's user SID (S-1-5-18); otherwise elevated or not.
+Identity ThisProcessIdentity() {
+    if (RunningUserSid() == L"S-1-5-18") return Identity::System;
+    return RunsAsAdministrator() ? Identity::Elevated : Identity::Unelevated;
+}
+
+void Line(Output& out, const std::wstring& text) {
     out << ToUtf8(text) << '\n';
-    out.flush();
+    out.Flush();
 }
 
 // Reads back what the run changed and prints one line per tweak: "ok", or its failed steps.
-std::vector<TweakOutcome> PrintVerified(std::ostream& out, std::vector<TweakOutcome> outcomes, System& system,
+std::vector<TweakOutcome> PrintVerified(Output& out, std::vector<TweakOutcome> outcomes, System& system,
                                         std::string_view language) {
     outcomes = VerifyRun(std::move(outcomes), system);
     for (const TweakOutcome& outcome : outcomes) {
@@ -85,8 +91,8 @@ std::vector<TweakOutcome> PrintVerified(std::ostream& out, std::vector<TweakOutc
     return outcomes;
 }
 
-int Apply(const std::vector<const Tweak*>& ticked, const ApplyOptions& options, std::ostream& out,
-          std::ostream& err) {
+int Apply(const std::vector<const Tweak*>& ticked, const ApplyOptions& options, Output& out,
+          Output& err) {
     const bool undo = options.undo;
     SafeStart();
     // Only apply needs COM, after the safe start has settled where DLLs come from. The restore
@@ -96,10 +102,7 @@ int Apply(const std::vector<const Tweak*>& ticked, const ApplyOptions& options, 
         err << ToUtf8(kRun64BitVersionMessage) << '\n';
         return 2;
     }
-    if (!RunsAsAdministrator()) {
-        err << "vorlisk-cli: apply changes the system and must run as administrator (elevated)\n";
-        return 2;
-    }
+    // Elevation was asked before (RunCli): without it only the user's part runs.
     if (ticked.empty()) {
         err << "vorlisk-cli: No options selected.\n";
         return 2;
@@ -107,7 +110,7 @@ int Apply(const std::vector<const Tweak*>& ticked, const ApplyOptions& options, 
     // One run at a time, and every change journalled before it is made.
     std::vector<std::wstring> boxes;
     for (const Tweak* tweak : ticked) boxes.push_back(tweak->Control);
-    JournalSession session = OpenJournalSession(undo ? RunKind::Undo : RunKind::Apply, std::move(boxes));
+    JournalSession session = OpenJournalSession(undo ? RunKind::Undo : RunKind::Apply, std::move(boxes), options.journal);
     if (session.status == JournalSession::Status::Busy) {
         err << ToUtf8(kAnotherRunInProgress) << '\n';
         return 3;
@@ -130,7 +133,7 @@ int Apply(const std::vector<const Tweak*>& ticked, const ApplyOptions& options, 
     std::vector<TweakOutcome> outcomes;
     const auto run = [&] {
         const RunPauseTimer pauses;  // one timer, and one raised resolution where needed, per run
-        outcomes = RunTweaks(ticked, *system, observer, undo ? RunMode::Undo : RunMode::Apply, &journal);
+        outcomes = RunTweaks(ticked, *system, observer, undo ? RunMode::Undo : RunMode::Apply, &journal, options.scope);
     };
     try {
         if (options.restorePoint) {
@@ -165,13 +168,13 @@ int Apply(const std::vector<const Tweak*>& ticked, const ApplyOptions& options, 
     out << (undo ? "undone: " : "applied: ") << outcomes.size() << " tweak(s), " << failed
         << " with steps that did not take effect\n"
         << "A reboot may be needed for every change to take effect.\n";
-    out.flush();
+    out.Flush();
     return failed == 0 && !journal.Failed() ? 0 : 1;
 }
 
 // Reads without elevation; only the x86 build on a 64-bit system refuses, as it would read the
 // 32-bit view of the registry.
-std::unique_ptr<System> MakeStatusSystem(std::ostream& err) {
+std::unique_ptr<System> MakeStatusSystem(Output& err) {
     SafeStart();
     if (MustRefuseStart(kThisBuild, Is64BitOs())) {
         err << ToUtf8(kRun64BitVersionMessage) << '\n';
@@ -182,9 +185,9 @@ std::unique_ptr<System> MakeStatusSystem(std::ostream& err) {
     return std::make_unique<ReadOnlySystem>(MakeWindowsSystem());
 }
 
-std::unique_ptr<JournalStore> OpenJournals(std::ostream& err) {
+std::unique_ptr<JournalStore> OpenJournals(JournalPlace place, Output& err) {
     SafeStart();
-    const JournalFolderResult folder = OpenJournalFolder();
+    const JournalFolderResult folder = OpenJournalFolder(place);
     if (!folder.ok()) {
         err << "vorlisk-cli: the journal folder cannot be trusted: " << ToUtf8(folder.Message()) << '\n';
         return nullptr;
@@ -193,7 +196,7 @@ std::unique_ptr<JournalStore> OpenJournals(std::ostream& err) {
 }
 
 // A run's journal put back, as a run of its own: the lock, a journal, the read-back.
-int Restore(const RestoreRequest& request, std::ostream& out, std::ostream& err) {
+int Restore(const RestoreRequest& request, Output& out, Output& err) {
     SafeStart();
     // The task and firewall changes go through COM.
     InitializeCom(COINIT_MULTITHREADED);
@@ -201,11 +204,8 @@ int Restore(const RestoreRequest& request, std::ostream& out, std::ostream& err)
         err << ToUtf8(kRun64BitVersionMessage) << '\n';
         return 2;
     }
-    if (!RunsAsAdministrator()) {
-        err << "vorlisk-cli: restore changes the system and reads the journals, and must run as administrator (elevated)\n";
-        return 2;
-    }
-    const JournalFolderResult folder = OpenJournalFolder();
+    // Unelevated, the user's own journals: their runs changed only what the user may change.
+    const JournalFolderResult folder = OpenJournalFolder(request.journal);
     if (!folder.ok()) {
         err << "vorlisk-cli: the journal folder cannot be trusted: " << ToUtf8(folder.Message()) << '\n';
         return 1;
@@ -223,6 +223,7 @@ CliPlatform WindowsCliPlatform() {
     platform.apply = Apply;
     platform.openJournals = OpenJournals;
     platform.restore = Restore;
+    platform.identity = ThisProcessIdentity;
     return platform;
 }
 

@@ -1,9 +1,10 @@
 // Entry point of vorlisk-cli: turns the arguments into text and hands them to RunCli.
-#include <iostream>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/output.h"
 #include "engine/text.h"
 
 #ifdef _WIN32
@@ -21,16 +22,18 @@ int wmain(int argc, wchar_t** argv) {
     const vorlisk::CliPlatform platform = vorlisk::WindowsCliPlatform();
     // A status read asks for a dozen services and tasks: one connection to each for the command.
     const vorlisk::ReadConnections connections;
-    const int status = vorlisk::RunCli(args, std::cout, std::cerr, &platform);
-    std::cout.flush();
+    vorlisk::FileOutput out(stdout), err(stderr);
+    const int status = vorlisk::RunCli(args, out, err, &platform);
+    std::fflush(stdout);
     return status;
 }
 #else
 int main(int argc, char** argv) {
     std::vector<std::wstring> args;
     for (int i = 1; i < argc; ++i) args.push_back(vorlisk::FromUtf8(argv[i]));
-    const int status = vorlisk::RunCli(args, std::cout, std::cerr);
-    std::cout.flush();
+    vorlisk::FileOutput out(stdout), err(stderr);
+    const int status = vorlisk::RunCli(args, out, err);
+    std::fflush(stdout);
     return status;
 }
 #endif

@@ -12,7 +12,7 @@ namespace vorlisk {
 
 namespace {
 
-void Say(std::ostream& err, const std::wstring& text) { err << "vorlisk-cli: " << ToUtf8(text) << '\n'; }
+void Say(Output& err, const std::wstring& text) { err << "vorlisk-cli: " << ToUtf8(text) << '\n'; }
 
 // The ids of the journals in the folder, by their file names alone.
 std::vector<std::wstring> RunIds(JournalStore& journals) {
@@ -92,7 +92,7 @@ RestoreResult RestoreChosen(const RestoreChoice& choice, RestoreSession& session
     return RestoreRun(choice.journal, session.system, session.actions, dryRun ? nullptr : &writer, options);
 }
 
-int RunRestore(const RestoreRequest& request, RestoreSession& session, std::ostream& out, std::ostream& err) {
+int RunRestore(const RestoreRequest& request, RestoreSession& session, Output& out, Output& err) {
     // Held until the session ends: no run may change the machine or the journals meanwhile.
     switch (session.journals.TakeLock()) {
     case JournalStore::Lock::Taken: break;
@@ -109,7 +109,7 @@ int RunRestore(const RestoreRequest& request, RestoreSession& session, std::ostr
     std::string lines;
     for (const RestoreLine& line : result.lines) lines += ToUtf8(RestoreLineText(line)) + "\n";
     out << lines;
-    out.flush();
+    out.Flush();
     for (const RestoreLine& line : result.lines) {
         if (line.detail.empty() || line.outcome == RestoreOutcome::Restored || line.outcome == RestoreOutcome::Forced) continue;
         std::wstring what = RestoreLineText(line);

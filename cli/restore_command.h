@@ -5,7 +5,6 @@
 #pragma once
 
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@ struct RestoreRequest {
     std::wstring id;  // empty: the newest apply or undo run that no later restore has restored
     bool dryRun = false;
     bool force = false;
+    JournalPlace journal = JournalPlace::Machine;  // where the run's journals are read
 };
 
 // Whether `id` can name a run at all: a journal id exactly as the files are named, never a path.
@@ -60,6 +60,6 @@ RestoreResult RestoreChosen(const RestoreChoice& choice, RestoreSession& session
 // Exit status: 0 when everything restorable is back or was as it was, 1 otherwise (or when the
 // restore's journal could not be written), 2 for an unknown id or a refused journal, 3 when another
 // run holds the lock.
-int RunRestore(const RestoreRequest& request, RestoreSession& session, std::ostream& out, std::ostream& err);
+int RunRestore(const RestoreRequest& request, RestoreSession& session, Output& out, Output& err);
 
 }  // namespace vorlisk

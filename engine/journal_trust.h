@@ -12,6 +12,11 @@ namespace vorlisk {
 
 inline constexpr const wchar_t* kAnotherRunInProgress = L"Another Vorlisk run is in progress.";
 
+// Where a run keeps its journal: an elevated run (or SYSTEM) in the machine's folder
+// (%ProgramData%\Vorlisk\Journal), an unelevated one in the user's own (%LOCALAPPDATA%\Vorlisk\Journal),
+// which only an unelevated restore of that user reads.
+enum class JournalPlace { Machine, User };
+
 // Who an owner or an access entry names, as far as trust goes.
 enum class Principal { Administrators, System, RunningUser, Other };
 
@@ -54,8 +59,9 @@ public:
     // not followed); nothing when they cannot be read or the path does not exist.
     virtual std::optional<SecurityFacts> Read(const std::wstring& path) = 0;
     virtual bool Exists(const std::wstring& path) = 0;
-    // Creates the folder owned by Administrators with an access list of its own: Administrators and
-    // SYSTEM full control, nobody else anything. False when it was not created (it may exist now).
+    // Creates the folder with an access list of its own: Administrators and SYSTEM full control (and,
+    // for the user's own folder, that user), nobody else anything. False when it was not created (it
+    // may exist now).
     virtual bool CreateProtectedFolder(const std::wstring& path) = 0;
 };
 

@@ -112,15 +112,25 @@ void RunList(const ActionList& list, System& system, TweakOutcome& outcome, RunJ
 
 }  // namespace
 
+std::optional<ActionList> WalkedList(const Tweak& tweak, RunMode mode, std::optional<Scope> scope) {
+    const bool undo = mode == RunMode::Undo && !tweak.SameInBothModes;
+    const ActionList& list = undo ? tweak.UndoList : tweak.ApplyList;
+    if (!scope) return list;
+    if (!HoldsStepIn(tweak, *scope)) return std::nullopt;
+    return InScope(list, *scope);
+}
+
 std::vector<TweakOutcome> RunTweaks(const std::vector<const Tweak*>& tweaks, System& system,
-                                    const RunObserver& observer, RunMode mode, RunJournal* journal) {
+                                    const RunObserver& observer, RunMode mode, RunJournal* journal,
+                                    std::optional<Scope> scope) {
     std::vector<TweakOutcome> outcomes;
     for (const Tweak* tweak : tweaks) {
         if (!observer.isTicked(*tweak)) continue;
+        const std::optional<ActionList> walked = WalkedList(*tweak, mode, scope);
+        if (!walked) continue;
+        const ActionList& list = *walked;
         if (observer.beforeTweak) observer.beforeTweak(*tweak);
         TweakOutcome outcome{tweak, {}, {}};
-        const bool undo = mode == RunMode::Undo && !tweak->SameInBothModes;
-        const ActionList& list = undo ? tweak->UndoList : tweak->ApplyList;
         if (journal && !journal->BeginTweak(*tweak, list, tweak->TailList, system)) {
             ReportUncovered(*journal, outcome);
         } else {

@@ -40,11 +40,18 @@ class RunJournal;  // engine/run_journal.h
 
 // Walks `tweaks` (box-number order) and runs every ticked one: its undo list in RunMode::Undo when it
 // has one, else its apply list, then its tail. Returns one outcome per ticked tweak.
+// With a `scope`, only the tweaks that have a part there run, and only that part (InScope, scope.h)
+// with the whole tail; without one, everything.
 // An ActionError outside any Guarded group stops the walk and propagates to the caller.
 // With a journal, every change is journalled before it is made; a change that the journal could not
 // cover is not made, is reported as a failed step, and the walk ends there (journal->Failed()).
 std::vector<TweakOutcome> RunTweaks(const std::vector<const Tweak*>& tweaks, System& system,
-                                    const RunObserver& observer, RunMode mode, RunJournal* journal = nullptr);
+                                    const RunObserver& observer, RunMode mode, RunJournal* journal = nullptr,
+                                    std::optional<Scope> scope = std::nullopt);
+
+// The steps a run of `mode` walks for `tweak` in `scope` (all of them without one), its tail aside;
+// nothing when the tweak has no part in that scope.
+std::optional<ActionList> WalkedList(const Tweak& tweak, RunMode mode, std::optional<Scope> scope);
 
 // Asks a conditional step's question, as a run asks it when the step is reached.
 bool ConditionHolds(const Condition& condition, System& system);

@@ -96,10 +96,12 @@ TweakState StateOf(const std::vector<TargetResult>& results) {
     return unreadable ? TweakState::Unknown : TweakState::NotApplicable;
 }
 
-TweakStatus ReadTweakStatus(const Tweak& tweak, bool undo, System& system) {
+TweakStatus ReadTweakStatus(const Tweak& tweak, bool undo, System& system, std::optional<Scope> scope) {
     std::vector<TargetChange> reached;
-    Walk(undo && !tweak.SameInBothModes ? tweak.UndoList : tweak.ApplyList, system, reached);
-    Walk(tweak.TailList, system, reached);
+    if (const std::optional<ActionList> list = WalkedList(tweak, undo ? RunMode::Undo : RunMode::Apply, scope)) {
+        Walk(*list, system, reached);
+        Walk(tweak.TailList, system, reached);
+    }
 
     TweakStatus status{&tweak, TweakState::NotApplicable, {}};
     for (TargetChange& change : reached) {

@@ -42,8 +42,9 @@ struct TweakStatus {
 // The state of a tweak against what a run would leave: walks its undo list (when `undo` and it
 // has one) or its apply list, then its tail, as a run takes them, asking the conditions and
 // building the texts through `system` as a run does, and reads every target reached. Changes
-// nothing: no action of `system` is called.
-TweakStatus ReadTweakStatus(const Tweak& tweak, bool undo, System& system);
+// nothing: no action of `system` is called. With a `scope`, only the tweak's part there (a tweak
+// without one reaches no target: n/a).
+TweakStatus ReadTweakStatus(const Tweak& tweak, bool undo, System& system, std::optional<Scope> scope = std::nullopt);
 
 // The `status --steps` line of a target, TAB-separated: an empty field, the kind, the root (or -),
 // the key path or name (or -), the value name (@ for the default value, or -), current, wanted,

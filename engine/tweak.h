@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/scope.h"
 #include "engine/target.h"
 
 namespace vorlisk {
@@ -70,6 +71,9 @@ struct TweakAction {
     std::vector<TweakAction> otherwise;  // If: the false branch (may be empty)
     std::optional<TargetChange> changes;  // RunHidden: the lasting target the command changes, if any
     std::optional<CommandEffect> effect;  // RunHidden: what else it does, for the run's journal
+    // Whom the step acts for, set by its builder. A pause in a group takes the scope of the step
+    // before it; a group takes that of its last step, so that a pause after it follows it.
+    Scope scope = Scope::Machine;
 };
 
 using ActionList = std::vector<TweakAction>;
@@ -85,17 +89,20 @@ Condition Is64BitOs();
 Condition KeyExists(std::wstring hkcuPath);
 Condition ImageRunning(std::wstring mask);
 
+// Registry steps act for the machine below HKLM, for the user below HKCU.
 TweakAction SetDword(RegistryRoot root, std::wstring path, std::wstring name, std::int32_t value);
 TweakAction SetString(RegistryRoot root, std::wstring path, std::wstring name, std::wstring text);
 TweakAction DeleteValue(RegistryRoot root, std::wstring path, std::wstring name);
-TweakAction RunHidden(Text commandLine);
+// A command without a target names its scope; the others take it from their target or effect.
+TweakAction RunHidden(Text commandLine, Scope scope);
 TweakAction RunHidden(Text commandLine, TargetChange changes);  // a command that leaves a target in a state
 TweakAction RunHidden(Text commandLine, CommandEffect effect);  // one that stops a service or removes for good
-TweakAction RunHiddenAsDesktopUser(Text commandLine);  // restarts of explorer.exe
+TweakAction RunHiddenAsDesktopUser(Text commandLine);  // restarts of explorer.exe: the user's
 TweakAction Pause(std::uint32_t milliseconds);
-TweakAction KillProcessByName(std::wstring imageName);
-TweakAction AddHostsBlock();
+TweakAction KillProcessByName(std::wstring imageName);  // the user's processes
+TweakAction AddHostsBlock();  // the machine's hosts file
 TweakAction RemoveHostsBlock();
+// Groups give each pause in them the scope of the step before it.
 TweakAction If(Condition condition, ActionList whenTrue, ActionList whenFalse = {});
 TweakAction Guarded(ActionList steps);
 

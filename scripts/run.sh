@@ -8,22 +8,18 @@ scripts/deps.sh
 cmake --preset win64 >/dev/null
 cmake --build --preset win64 --target vorlisk
 
-source "$root/scripts/wine-env.sh"
-source "$root/tests/gui/prepare-prefix.sh"
 export WINEPREFIX=$root/build/win64/run-prefix
+source "$root/scripts/prepare-prefix.sh"
 XVFB_PID=
 cleanup() {
-    [ -n "$XVFB_PID" ] || return 0
-    "$WINESERVER" -k </dev/null >/dev/null 2>&1 || true
-    kill "$XVFB_PID" 2>/dev/null || true
+    [ -z "$XVFB_PID" ] || end_gui_session
 }
 trap cleanup EXIT
 if [ -z "${DISPLAY:-}" ]; then
-    # The display first: Wine's desktop process, started with the prefix, keeps the display it met.
-    "$WINESERVER" -k </dev/null >/dev/null 2>&1 || true
-    start_xvfb
+    start_gui_session --keep-prefix
+else
+    prepare_prefix
 fi
-prepare_prefix
 # The program keeps Settings.ini beside itself: give it a folder of its own in the prefix.
 folder=$WINEPREFIX/drive_c/Vorlisk
 mkdir -p "$folder"

@@ -11,14 +11,12 @@ set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 exe=$1 checker=$2
 export WINEPREFIX=$3
-source "$here/wine-env.sh"
+source "$here/prepare-prefix.sh"
 work=$(mktemp -d)
-stop() { "$WINESERVER" -k </dev/null >/dev/null 2>&1; rm -rf "$work"; }
+stop() { end_server; rm -rf "$work"; }
 trap stop EXIT
 
-rm -rf "$WINEPREFIX"
-wine_prefix_ready
-"$WINESERVER" -p60 </dev/null >/dev/null 2>&1
+fresh_prefix
 run() { "$WINE64" "$@" </dev/null; }
 
 # A run must end with status 0, or with 1 where every failed step is one of the commands that Wine 8

@@ -1,23 +1,11 @@
 # Shared by the Wine scripts: never the user's own prefix, never a debugger, no Mono/Gecko prompts.
-# Sourced; expects WINEPREFIX to be set by the caller.
+# Sourced; expects WINEPREFIX to be set by the caller. The prefix itself is made by prepare-prefix.sh.
 export WINEDEBUG=-all
 # mscoree/mshtml off: no Mono/Gecko install dialogs. winedbg off: a crash exits with code 5 instead
 # of opening a debugger (or returning a random code that could pass as success).
 export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 WINE64=${WINE64:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
 WINESERVER=${WINESERVER:-$(command -v wineserver || echo /usr/lib/wine/wineserver)}
-
-# Creates the prefix on first use; a lock keeps parallel tests from creating it twice.
-wine_prefix_ready() {
-    mkdir -p "$(dirname "$WINEPREFIX")"
-    (
-        flock 9
-        if [ ! -f "$WINEPREFIX/system.reg" ]; then
-            "$WINE64" wineboot --init </dev/null >/dev/null 2>&1
-            "$WINESERVER" -w </dev/null >/dev/null 2>&1
-        fi
-    ) 9>"$WINEPREFIX.lock"
-}
 
 # The build tree that holds a path: the nearest folder upwards with a CMakeCache.txt.
 build_tree_of() {

@@ -6,8 +6,8 @@ set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 helper=$1 probe=$2
 export WINEPREFIX=$3
-source "$here/wine-env.sh"
-trap '"$WINESERVER" -k </dev/null >/dev/null 2>&1' EXIT
+source "$here/prepare-prefix.sh"
+trap end_server EXIT
 wine_prefix_ready
 
 "$WINE64" "$helper" sleep 60000 'C:\sleeper-finished.txt' </dev/null >/dev/null 2>&1 &

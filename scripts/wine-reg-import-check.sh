@@ -8,10 +8,10 @@
 set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 exe=$1 imported=$2 applied=$2-apply
-source "$here/wine-env.sh"
+source "$here/prepare-prefix.sh"
 work=$(mktemp -d)
 stop() {
-    for prefix in "$imported" "$applied"; do WINEPREFIX=$prefix "$WINESERVER" -k </dev/null >/dev/null 2>&1; done
+    for prefix in "$imported" "$applied"; do WINEPREFIX=$prefix end_server; done
     rm -rf "$work"
 }
 trap stop EXIT
@@ -19,9 +19,7 @@ run() { "$WINE64" "$@" </dev/null; }
 cli() { run "$exe" "$@" 2>"$work/err" | tr -d '\r'; return "${PIPESTATUS[0]}"; }
 fresh() {
     export WINEPREFIX=$1
-    rm -rf "$WINEPREFIX"
-    wine_prefix_ready
-    "$WINESERVER" -p60 </dev/null >/dev/null 2>&1
+    fresh_prefix
 }
 
 fresh "$imported"

@@ -16,19 +16,17 @@ set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 exe=$1 snapshot=$2
 export WINEPREFIX=$3
-source "$here/wine-env.sh"
+source "$here/prepare-prefix.sh"
 work=$(mktemp -d)
 apply_pid=
 stop() {
     [ -z "$apply_pid" ] || kill -KILL "$apply_pid" 2>/dev/null
-    "$WINESERVER" -k </dev/null >/dev/null 2>&1
+    end_server
     rm -rf "$work"
 }
 trap stop EXIT
 
-rm -rf "$WINEPREFIX"
-wine_prefix_ready
-"$WINESERVER" -p60 </dev/null >/dev/null 2>&1
+fresh_prefix
 run() { "$WINE64" "$@" </dev/null; }
 cli() { run "$exe" "$@" 2>"$work/err" | tr -d '\r'; return "${PIPESTATUS[0]}"; }
 reg() { run reg "$@" >/dev/null 2>&1 || { echo "FAIL: reg $*"; exit 1; }; }

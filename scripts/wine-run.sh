@@ -3,7 +3,7 @@
 # inside the build tree (VORLISK_WINEPREFIX overrides it), never in the user's own prefix.
 set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-source "$here/wine-env.sh"
+source "$here/prepare-prefix.sh"
 if [ -n "${VORLISK_WINEPREFIX:-}" ]; then
     WINEPREFIX=$VORLISK_WINEPREFIX
 elif tree=$(build_tree_of "$1"); then

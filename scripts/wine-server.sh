@@ -6,17 +6,14 @@ set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 action=${1:?start or stop}
 export WINEPREFIX=${2:?prefix}
-source "$here/wine-env.sh"
+source "$here/prepare-prefix.sh"
 case $action in
 start)
     wine_prefix_ready
-    # Persistent, but not for ever: a server left behind by an interrupted run goes away by itself.
-    "$WINESERVER" -p600 </dev/null >/dev/null 2>&1
-    "$WINE64" cmd /c exit </dev/null >/dev/null 2>&1
+    warm_server
     ;;
 stop)
-    "$WINESERVER" -k </dev/null >/dev/null 2>&1
-    exit 0
+    end_server
     ;;
 *)
     echo "wine-server.sh: unknown action $action" >&2

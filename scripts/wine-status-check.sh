@@ -11,14 +11,12 @@ set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 exe=$1
 export WINEPREFIX=$2
-source "$here/wine-env.sh"
+source "$here/prepare-prefix.sh"
 work=$(mktemp -d)
-stop() { "$WINESERVER" -k </dev/null >/dev/null 2>&1; rm -rf "$work"; }
+stop() { end_server; rm -rf "$work"; }
 trap stop EXIT
 
-rm -rf "$WINEPREFIX"
-wine_prefix_ready
-"$WINESERVER" -p60 </dev/null >/dev/null 2>&1
+fresh_prefix
 run() { "$WINE64" "$@" </dev/null; }
 cli() { run "$exe" "$@" 2>"$work/err" | tr -d '\r'; return "${PIPESTATUS[0]}"; }
 reg() { run reg "$@" >/dev/null 2>&1 || { echo "FAIL: reg $*"; exit 1; }; }

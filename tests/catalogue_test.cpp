@@ -4,12 +4,52 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "engine/recording_system.h"
+#include "engine/run.h"
 
 namespace vorlisk {
 namespace {
+
+std::vector<int> Range(int first, int last) {
+    std::vector<int> numbers;
+    for (int n = first; n <= last; ++n) numbers.push_back(n);
+    return numbers;
+}
+
+std::vector<int> Join(std::initializer_list<std::vector<int>> parts) {
+    std::vector<int> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+std::string BoxName(int number) { return "CheckBox" + std::to_string(number); }
+
+// Each box whose value differs between `actual` and `expected`, one a line: the failure names them.
+template <typename Value>
+std::string Differences(const std::map<int, Value>& actual, const std::map<int, Value>& expected) {
+    std::set<int> boxes;
+    for (const auto& [box, value] : actual) boxes.insert(box);
+    for (const auto& [box, value] : expected) boxes.insert(box);
+    std::ostringstream out;
+    for (int box : boxes) {
+        const auto a = actual.find(box), e = expected.find(box);
+        if (a != actual.end() && e != expected.end() && a->second == e->second) continue;
+        out << BoxName(box) << ": " << (a == actual.end() ? "none" : testing::PrintToString(a->second))
+            << ", expected " << (e == expected.end() ? "none" : testing::PrintToString(e->second)) << "\n";
+    }
+    return out.str();
+}
+
+// `value` for each of `boxes`.
+template <typename Value>
+void Put(std::map<int, Value>& table, const std::vector<int>& boxes, const Value& value) {
+    for (int box : boxes) table[box] = value;
+}
 
 int CountGuarded(const ActionList& list) {
     int count = 0;
@@ -25,13 +65,12 @@ TEST(Catalogue, Holds144TweaksWithUniqueBoxesInRunOrder) {
     EXPECT_EQ(TweaksInComponentOrder().size(), 144u);
 }
 
+// Which boxes each tab holds, in which order, is pinned by the focus-order test below.
 TEST(Catalogue, TabsHoldTheirBoxesAndOnlyTrackingIsTickedByDefault) {
-    const std::size_t sizes[] = {17, 42, 30, 25, 23, 7};
     const auto& tabs = CatalogueTabs();
     ASSERT_EQ(tabs.size(), 6u);
     for (std::size_t page = 0; page < tabs.size(); ++page) {
         EXPECT_EQ(static_cast<std::size_t>(tabs[page]->page), page);
-        EXPECT_EQ(tabs[page]->tweaks.size(), sizes[page]) << "page " << page;
         for (const Tweak& t : tabs[page]->tweaks) {
             EXPECT_EQ(static_cast<std::size_t>(t.Tab), page);
             EXPECT_EQ(t.DefaultChecked, page == 0) << testing::PrintToString(t.Control);
@@ -40,8 +79,8 @@ TEST(Catalogue, TabsHoldTheirBoxesAndOnlyTrackingIsTickedByDefault) {
 }
 
 TEST(Catalogue, UndoListsTailsAndGuardedGroupsAreAsDesigned) {
-    int withUndo = 0, tails = 0, tails25 = 0, guarded = 0;
-    std::set<std::wstring> sameInBothModes, tails100;
+    std::set<std::wstring> sameInBothModes;
+    std::map<int, int> tailMs, guarded;
     for (const Tweak* t : TweaksInRunOrder()) {
         EXPECT_FALSE(t->ApplyList.empty()) << testing::PrintToString(t->Control);
         if (t->SameInBothModes) {
@@ -49,82 +88,86 @@ TEST(Catalogue, UndoListsTailsAndGuardedGroupsAreAsDesigned) {
             EXPECT_TRUE(t->UndoList.empty());
             EXPECT_TRUE(t->TailList.empty()) << "a tweak without undo list has no tail";
         } else {
-            ++withUndo;
             EXPECT_FALSE(t->UndoList.empty()) << testing::PrintToString(t->Control);
         }
         if (!t->TailList.empty()) {
-            ++tails;
+            // A tail is one pause.
             ASSERT_EQ(t->TailList.size(), 1u);
             ASSERT_EQ(t->TailList[0].kind, ActionKind::Pause);
-            if (t->TailList[0].milliseconds == 25) ++tails25;
-            if (t->TailList[0].milliseconds == 100) tails100.insert(t->Control);
+            tailMs[BoxNumber(*t)] = static_cast<int>(t->TailList[0].milliseconds);
         }
-        guarded += CountGuarded(t->ApplyList) + CountGuarded(t->UndoList) + CountGuarded(t->TailList);
+        if (int n = CountGuarded(t->ApplyList) + CountGuarded(t->UndoList) + CountGuarded(t->TailList))
+            guarded[BoxNumber(*t)] = n;
     }
     std::set<std::wstring> expectedSame{L"CheckBox112"};
     for (int n = 71; n <= 93; ++n) expectedSame.insert(L"CheckBox" + std::to_wstring(n));
-    EXPECT_EQ(withUndo, 120);
     EXPECT_EQ(sameInBothModes, expectedSame);
-    EXPECT_EQ(tails, 77);
-    EXPECT_EQ(tails25, 73);
-    EXPECT_EQ(tails100, (std::set<std::wstring>{L"CheckBox1", L"CheckBox4", L"CheckBox5", L"CheckBox6"}));
-    EXPECT_EQ(guarded, 59);
+
+    // 25 ms after every box but those without a tail, and four that wait 100 ms.
+    std::map<int, int> expectedTails;
+    Put(expectedTails, Range(1, 144), 25);
+    for (int box : Join({{2, 3, 7, 8, 10, 11, 12, 14, 16, 23, 24, 33, 38, 39, 40, 42, 47}, Range(71, 95), {112, 114},
+                         Range(121, 143)}))
+        expectedTails.erase(box);
+    Put(expectedTails, {1, 4, 5, 6}, 100);
+    EXPECT_EQ(Differences(tailMs, expectedTails), "");
+
+    std::map<int, int> expectedGuarded;
+    Put(expectedGuarded, Join({Range(71, 93), {8, 112}}), 1);
+    Put(expectedGuarded, {10, 11, 14, 16, 23, 24, 33, 38, 39, 42, 47, 94, 95, 114, 121, 122, 123}, 2);
+    EXPECT_EQ(Differences(guarded, expectedGuarded), "");
 }
 
-// The y of each display row, per page.
-int ExpectedY(TabPage page, int row) {
-    static const std::map<int, int> advanced{
-        {1, 16},   {2, 40},   {3, 63},   {4, 86},   {5, 109},  {6, 132},  {7, 155},  {8, 178},  {9, 201},
-        {10, 224}, {11, 247}, {12, 270}, {13, 293}, {14, 316}, {15, 339}, {16, 362}, {17, 385}, {18, 409},
-        {19, 432}, {20, 455}, {21, 478}, {22, 501}, {23, 524}, {24, 547}, {25, 570}};
-    static const std::map<int, int> experts{{1, 17}, {2, 40}, {3, 63}, {4, 86}, {5, 108}, {6, 131}, {7, 154}};
-    switch (page) {
-    case TabPage::Tracking: return 16 + 23 * (row - 1);
-    case TabPage::Privacy: return 15 + 23 * (row - 1);
-    case TabPage::General: return (row <= 6 ? 17 : 18) + 23 * (row - 1);
-    case TabPage::Advanced: return advanced.at(row);
-    case TabPage::BuiltInApps: return 49 + 23 * (row - 1);
-    case TabPage::ExpertsOnly: return experts.at(row);
-    }
-    return -1;
+// A box's or label's rectangle in its scroll box.
+struct Rect {
+    std::string name;
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+bool Overlap(const Rect& a, const Rect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-TEST(Catalogue, BoxesStandWhereTheLayoutPutsThem) {
-    const std::map<std::wstring, int> wideBoxes{{L"CheckBox3", 397}, {L"CheckBox140", 358}, {L"CheckBox2", 437}};
-    const std::map<TabPage, int> lowestEnd{{TabPage::Tracking, 401}, {TabPage::Privacy, 975},
-                                           {TabPage::General, 702},  {TabPage::Advanced, 587},
-                                           {TabPage::BuiltInApps, 572}, {TabPage::ExpertsOnly, 171}};
+// What a user sees of the layout: each tab's boxes in rows 1..N, one box a row, row order top to
+// bottom, every box (and the warning label, in both builds) inside its scroll box's width and below
+// its top edge (the scroll box scrolls down), none overlapping another.
+TEST(Catalogue, EachTabsBoxesStandInTheirOwnRowsInsideTheirScrollBox) {
     for (const CatalogueTab* tab : CatalogueTabs()) {
-        std::set<int> rows;
-        int lowest = 0;
+        const std::string page = "page " + std::to_string(static_cast<int>(tab->page));
+        std::map<int, const Tweak*> byRow;
+        std::vector<Rect> rects;
         for (const Tweak& t : tab->tweaks) {
-            const int n = BoxNumber(t);
-            const std::string name = testing::PrintToString(t.Control);
-            EXPECT_TRUE(rows.insert(t.Layout.row).second) << name << " shares its row";
-            EXPECT_EQ(t.Layout.y, ExpectedY(tab->page, t.Layout.row)) << name;
-            int width = 300;
-            if (n >= 124 && n <= 131) width = 333;
-            if (auto wide = wideBoxes.find(t.Control); wide != wideBoxes.end()) width = wide->second;
-            EXPECT_EQ(t.Layout.width, width) << name;
-            EXPECT_LE(kBoxX + t.Layout.width, kScrollBox.width) << name;
-            lowest = std::max(lowest, t.Layout.y + kBoxHeight);
+            const std::string name = BoxName(BoxNumber(t));
+            EXPECT_TRUE(byRow.emplace(t.Layout.row, &t).second) << name << " shares row " << t.Layout.row;
+            rects.push_back({name, kBoxX, t.Layout.y, kBoxX + t.Layout.width, t.Layout.y + kBoxHeight});
         }
-        EXPECT_EQ(*rows.begin(), 1);
-        EXPECT_EQ(*rows.rbegin(), static_cast<int>(tab->tweaks.size()));
-        EXPECT_EQ(lowest, lowestEnd.at(tab->page));
+        if (tab->label) {
+            for (BuildVariant variant : {BuildVariant::X64, BuildVariant::X86}) {
+                const WarningLabel& l = *tab->label;
+                rects.push_back({testing::PrintToString(l.name), l.x, l.y, l.x + LabelWidth(l, variant), l.y + l.height});
+            }
+        }
+        int expectedRow = 1;
+        const Tweak* above = nullptr;
+        for (const auto& [row, t] : byRow) {
+            EXPECT_EQ(row, expectedRow++) << page << ": rows are not 1.." << tab->tweaks.size();
+            if (above) {
+                EXPECT_GT(t->Layout.y, above->Layout.y) << BoxName(BoxNumber(*t)) << " stands above the row before";
+            }
+            above = t;
+        }
+        for (const Rect& r : rects) {
+            EXPECT_GE(r.left, 0) << r.name;
+            EXPECT_GE(r.top, 0) << r.name;
+            EXPECT_LT(r.left, r.right) << r.name;
+            EXPECT_LE(r.right, kScrollBox.width) << r.name;
+        }
+        for (std::size_t i = 0; i < rects.size(); ++i)
+            for (std::size_t j = i + 1; j < rects.size(); ++j)
+                if (rects[i].name != rects[j].name) {
+                    EXPECT_FALSE(Overlap(rects[i], rects[j])) << rects[i].name << " overlaps " << rects[j].name;
+                }
     }
-}
-
-std::vector<int> Range(int first, int last) {
-    std::vector<int> numbers;
-    for (int n = first; n <= last; ++n) numbers.push_back(n);
-    return numbers;
-}
-
-std::vector<int> Join(std::initializer_list<std::vector<int>> parts) {
-    std::vector<int> all;
-    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
 }
 
 // Each tab's keyboard focus order (= creation order, = Settings.ini order), as designed.
@@ -208,7 +251,11 @@ std::optional<TargetChange> ChangeTheCommandNames(const std::wstring& command) {
 
 // Every command that leaves a lasting state declares it, as its own words say; no other does.
 TEST(Catalogue, CommandsDeclareTheTargetTheyChange) {
-    std::map<TargetKind, int> declared;
+    // Per box, how many commands declare a target of each kind.
+    std::map<int, std::map<std::string, int>> declared;
+    const std::map<TargetKind, std::string> kindName{{TargetKind::Service, "service"}, {TargetKind::Task, "task"},
+                                                     {TargetKind::Package, "package"}, {TargetKind::Rule, "rule"},
+                                                     {TargetKind::Hibernation, "hibernation"}};
     for (const Tweak* t : TweaksInRunOrder()) {
         std::vector<const TweakAction*> steps;
         for (const ActionList* list : {&t->ApplyList, &t->UndoList, &t->TailList}) CollectCommandSteps(*list, steps);
@@ -221,14 +268,58 @@ TEST(Catalogue, CommandsDeclareTheTargetTheyChange) {
             EXPECT_FALSE(expected->target.path.empty() && expected->target.kind != TargetKind::Hibernation) << where;
             EXPECT_TRUE(step->changes->target == expected->target) << where;
             EXPECT_TRUE(step->changes->wanted == expected->wanted) << where;
-            ++declared[expected->target.kind];
+            ASSERT_TRUE(kindName.count(expected->target.kind)) << where;
+            ++declared[BoxNumber(*t)][kindName.at(expected->target.kind)];
         }
     }
-    EXPECT_EQ(declared[TargetKind::Service], 32);
-    EXPECT_EQ(declared[TargetKind::Task], 20);
-    EXPECT_EQ(declared[TargetKind::Package], 23);
-    EXPECT_EQ(declared[TargetKind::Rule], 6);
-    EXPECT_EQ(declared[TargetKind::Hibernation], 2);
+    std::map<int, std::map<std::string, int>> expected;
+    Put(expected, {11, 14, 16, 23, 24, 39, 94, 95, 121, 122, 123}, {{"service", 2}});
+    Put(expected, {33}, {{"service", 6}});
+    Put(expected, {38}, {{"service", 4}, {"task", 8}});
+    Put(expected, {10}, {{"task", 12}});
+    Put(expected, Range(71, 93), {{"package", 1}});
+    Put(expected, {42}, {{"rule", 2}});
+    Put(expected, {114}, {{"rule", 4}});
+    Put(expected, {47}, {{"hibernation", 2}});
+    EXPECT_EQ(Differences(declared, expected), "");
+}
+
+// Every branch's steps, conditions aside, in list order.
+void Flatten(const ActionList& list, ActionList& out) {
+    for (const TweakAction& a : list) {
+        if (a.kind == ActionKind::If || a.kind == ActionKind::Guarded) {
+            Flatten(a.steps, out);
+            Flatten(a.otherwise, out);
+        } else {
+            out.push_back(a);
+        }
+    }
+}
+
+// The desktop shell must come back unelevated: exactly these steps run as the desktop user, whatever
+// branch a machine takes, and no other command starts explorer.exe. Lines as a plan prints them.
+TEST(Catalogue, OnlyTheExplorerRestartsRunAsTheDesktopUser) {
+    std::vector<std::wstring> asUser;
+    for (const Tweak* t : TweaksInRunOrder()) {
+        const std::pair<std::wstring, const ActionList*> lists[] = {
+            {L"apply", &t->ApplyList}, {L"undo", &t->UndoList}, {L"tail", &t->TailList}};
+        for (const auto& [listName, list] : lists) {
+            ActionList steps;
+            Flatten(*list, steps);
+            RecordingSystem machine;
+            for (const TweakAction& step : steps) {
+                if (step.kind != ActionKind::RunHidden) continue;
+                const std::wstring command = BuildText(step.text, machine);
+                const bool startsExplorer =
+                    command.find(L"explorer.exe") != std::wstring::npos && command.find(L"taskkill") == std::wstring::npos;
+                EXPECT_EQ(step.runAs == RunAs::DesktopUser, startsExplorer) << testing::PrintToString(command);
+                if (step.runAs == RunAs::DesktopUser)
+                    asUser.push_back(listName + (L": " + RecordedCall{t->Control, L"RunHidden", {command}}.Line()));
+            }
+        }
+    }
+    EXPECT_EQ(asUser, (std::vector<std::wstring>{L"apply: CheckBox8\tRunHidden\tcmd.exe /c explorer.exe",
+                                                  L"apply: CheckBox112\tRunHidden\tcmd.exe /c start explorer.exe"}));
 }
 
 TEST(Catalogue, X86BuildChangesOnlyTheDesignedCaptions) {

@@ -10,6 +10,7 @@
 #include "cli/cli.h"
 #include "cli/restore_command.h"
 #include "engine/journal.h"
+#include "engine/recording_system.h"
 #include "engine/text.h"
 #include "tests/golden_cases.h"
 #include "tests/selection_cases.h"
@@ -23,7 +24,7 @@ struct Result {
 };
 
 Result Cli(const std::vector<std::wstring>& args, const CliPlatform* platform = nullptr) {
-    std::ostringstream out, err;
+    StringOutput out, err;
     const int status = RunCli(args, out, err, platform);
     return {status, out.str(), err.str()};
 }
@@ -40,12 +41,20 @@ struct ApplyRecorder {
     std::string boxes;
     ApplyOptions options;
     CliPlatform platform{nullptr, [this](const std::vector<const Tweak*>& ticked, const ApplyOptions& given,
-                                         std::ostream&, std::ostream&) {
+                                         Output&, Output&) {
                              for (const Tweak* tweak : ticked) boxes += std::string(tweak->Control.begin(), tweak->Control.end()) + " ";
                              options = given;
                              return 0;
                          }};
 };
+
+// The .reg export's UTF-16LE bytes (after their mark), as UTF-8, for searching.
+std::string Utf16LeToUtf8ForTest(const std::string& bytes) {
+    std::wstring text;
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
+        text += static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
+    return ToUtf8(text);
+}
 
 std::string ReadFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -294,7 +303,7 @@ struct RunsFixture {
     bool refused = false;
     CliPlatform platform;
     RunsFixture() {
-        platform.openJournals = [this](std::ostream& err) -> std::unique_ptr<JournalStore> {
+        platform.openJournals = [this](JournalPlace, Output& err) -> std::unique_ptr<JournalStore> {
             if (refused) {
                 err << "vorlisk-cli: the folder cannot be trusted\n";
                 return nullptr;
@@ -387,6 +396,12 @@ TEST(CliErrors, BadInputGivesOneLineOnStderrAndStatus2) {
         {L"runs", L"--prune", L"two"},
         {L"runs", L"--prune", L""},
         {L"runs", L"--select", L"all"},
+        {L"plan", L"--scope", L"users"},
+        {L"plan", L"--scope", L"Machine"},
+        {L"status", L"--scope"},
+        {L"export", L"--format", L"reg", L"--scope", L""},
+        {L"list", L"--scope", L"user"},
+        {L"runs", L"--scope", L"machine"},
     };
     for (const auto& args : cases) {
         const Result r = Cli(args);
@@ -408,12 +423,157 @@ TEST(CliErrors, ApplyAndTheRealMachineNeedWindows) {
     EXPECT_EQ(Cli({L"runs"}).status, 2);
 }
 
+// --scope all is the run as it always was; machine and user each print their part only.
+TEST(CliScope, PlanAndExportPrintThePartAsked) {
+    for (const std::vector<std::wstring>& args :
+         {std::vector<std::wstring>{L"plan", L"--select", L"all"}, {L"plan", L"--undo"}, {L"export", L"--format", L"reg"}}) {
+        std::vector<std::wstring> all = args;
+        all.insert(all.end(), {L"--scope", L"all"});
+        EXPECT_EQ(Cli(all).out, Cli(args).out) << ToUtf8(args[0]);
+    }
+    const std::string edge = "CheckBox65\tSetDword\t%s\t\\Software\\Classes\\Local Settings\\Software\\Microsoft\\Windows\\"
+                             "CurrentVersion\\AppContainer\\Storage\\microsoft.microsoftedge_8wekyb3d8bbwe\\MicrosoftEdge\\"
+                             "PhishingFilter\tEnabledV9\t0\n";
+    const auto line = [&](const std::string& root) {
+        std::string text = edge;
+        text.replace(text.find("%s"), 2, root);
+        return text;
+    };
+    EXPECT_EQ(Cli({L"plan", L"--select", L"CheckBox65", L"--scope", L"user"}).out, line("HKCU") + "CheckBox65\tPause\t25\n");
+    EXPECT_EQ(Cli({L"plan", L"--select", L"CheckBox65", L"--scope", L"machine"}).out, line("HKLM") + "CheckBox65\tPause\t25\n");
+    EXPECT_EQ(Cli({L"plan", L"--select", L"CheckBox124", L"--scope", L"user"}).out, "");
+
+    // Over every box: no registry step of the other root, no command of the other kind.
+    const struct {
+        const wchar_t* scope;
+        std::vector<std::string> foreign;
+    } parts[] = {
+        {L"machine", {"\tHKCU\t", "taskkill", "Remove-AppxPackage", "KillProcessByName", "explorer.exe", "OneDriveSetup"}},
+        {L"user", {"\tHKLM\t", "sc config", "sc stop", "sc start", "schtasks", "netsh", "powercfg", "HostsBlock"}},
+    };
+    for (const auto& part : parts)
+        for (const wchar_t* mode : {L"--select", L"--undo"}) {
+            std::vector<std::wstring> args{L"plan", L"--scope", part.scope, L"--select", L"all"};
+            if (std::wstring(mode) == L"--undo") args.push_back(mode);
+            const Result r = Cli(args);
+            ASSERT_EQ(r.status, 0);
+            ASSERT_FALSE(r.out.empty());
+            for (const std::string& word : part.foreign)
+                EXPECT_EQ(r.out.find(word), std::string::npos) << ToUtf8(part.scope) << " part holds " << word;
+        }
+
+    // The export's header names the part; the default selection has no user part.
+    const std::string user = Utf16LeToUtf8ForTest(Cli({L"export", L"--format", L"reg", L"--scope", L"user"}).out);
+    EXPECT_NE(user.find("; only the user part"), std::string::npos) << user;
+    EXPECT_EQ(user.find("HKEY_LOCAL_MACHINE"), std::string::npos);
+}
+
+// Who runs the command, asked through the platform: SYSTEM may apply and read only the machine part;
+// an unelevated user may apply only the user part, its journal then in the user's own folder; plan
+// and export are never refused.
+TEST(CliScope, IdentityDecidesWhatApplyAndStatusMayDo) {
+    struct Case {
+        Identity who;
+        std::vector<std::wstring> args;
+        int status;
+        std::string err;  // exact, or a prefix when it ends with "..."
+        bool applied;
+        std::optional<Scope> scope;
+        JournalPlace journal;
+    };
+    const std::string system = "vorlisk-cli: as SYSTEM only --scope machine is allowed\n";
+    const std::string elevation = "vorlisk-cli: apply changes the system and must run as administrator...";
+    const Case cases[] = {
+        {Identity::System, {L"apply"}, 2, system, false, {}, {}},
+        {Identity::System, {L"apply", L"--scope", L"all"}, 2, system, false, {}, {}},
+        {Identity::System, {L"apply", L"--scope", L"user"}, 2, system, false, {}, {}},
+        {Identity::System, {L"status"}, 2, system, false, {}, {}},
+        {Identity::System, {L"status", L"--scope", L"user"}, 2, system, false, {}, {}},
+        {Identity::System, {L"apply", L"--scope", L"machine"}, 0, "", true, Scope::Machine, JournalPlace::Machine},
+        {Identity::System, {L"status", L"--scope", L"machine"}, 1, "", false, {}, {}},
+        {Identity::System, {L"plan"}, 0, "", false, {}, {}},
+        {Identity::System, {L"export", L"--format", L"reg", L"--scope", L"user"}, 0, "", false, {}, {}},
+        {Identity::Elevated, {L"apply"}, 0, "", true, std::nullopt, JournalPlace::Machine},
+        {Identity::Elevated, {L"apply", L"--scope", L"user", L"--select", L"CheckBox65"}, 0, "", true, Scope::User,
+         JournalPlace::Machine},
+        {Identity::Elevated, {L"status"}, 1, "", false, {}, {}},
+        {Identity::Unelevated, {L"apply"}, 2, elevation, false, {}, {}},
+        {Identity::Unelevated, {L"apply", L"--scope", L"machine"}, 2, elevation, false, {}, {}},
+        {Identity::Unelevated, {L"apply", L"--scope", L"user", L"--select", L"CheckBox65"}, 0, "", true, Scope::User,
+         JournalPlace::User},
+        {Identity::Unelevated, {L"status", L"--select", L"all"}, 1, "", false, {}, {}},
+    };
+    for (const Case& c : cases) {
+        std::string shown = std::to_string(static_cast<int>(c.who));
+        for (const auto& a : c.args) shown += " " + ToUtf8(a);
+        ApplyRecorder apply;
+        apply.options.journal = JournalPlace::Machine;
+        apply.platform.identity = [&] { return c.who; };
+        apply.platform.makeStatusSystem = [](Output&) -> std::unique_ptr<System> { return std::make_unique<RecordingSystem>(); };
+        const Result r = Cli(c.args, &apply.platform);
+        EXPECT_EQ(r.status, c.status) << shown;
+        if (c.err.ends_with("..."))
+            EXPECT_EQ(r.err.rfind(c.err.substr(0, c.err.size() - 3), 0), 0u) << shown << ": " << r.err;
+        else
+            EXPECT_EQ(r.err, c.err) << shown;
+        EXPECT_EQ(!apply.boxes.empty(), c.applied) << shown;
+        if (c.applied) {
+            EXPECT_EQ(apply.options.scope, c.scope) << shown;
+            EXPECT_EQ(apply.options.journal, c.journal) << shown;
+        }
+    }
+}
+
+// Only the tweaks with a part in the scope run, and are read; a selection without one runs nothing.
+TEST(CliScope, ApplyAndStatusTakeOnlyTweaksWithAPartThere) {
+    ApplyRecorder apply;
+    EXPECT_EQ(Cli({L"apply", L"--scope", L"user", L"--select", L"CheckBox124,CheckBox65,CheckBox7"}, &apply.platform).status, 0);
+    EXPECT_EQ(apply.boxes, "CheckBox7 CheckBox65 ");
+
+    ApplyRecorder none;
+    const Result nothing = Cli({L"apply", L"--scope", L"user", L"--select", L"CheckBox124"}, &none.platform);
+    EXPECT_EQ(nothing.status, 0);
+    EXPECT_EQ(none.boxes, "");
+    EXPECT_EQ(nothing.out, "no selected tweak has a user part: nothing to do\n");
+
+    CliPlatform reader;
+    reader.makeStatusSystem = [](Output&) -> std::unique_ptr<System> { return std::make_unique<RecordingSystem>(); };
+    const Result status = Cli({L"status", L"--scope", L"machine", L"--select", L"CheckBox7,CheckBox65", L"--steps",
+                               L"--lang", L"en"}, &reader);
+    EXPECT_EQ(status.status, 1);
+    EXPECT_EQ(status.out.rfind("CheckBox65\tnot-applied\t", 0), 0u) << status.out;
+    EXPECT_EQ(std::count(status.out.begin(), status.out.end(), '\n'), 2) << status.out;  // the box and its HKLM value
+    EXPECT_NE(status.out.find("\tHKLM\t"), std::string::npos) << status.out;
+}
+
+// The journals of an unelevated user are the user's own: runs and restore read them there.
+TEST(CliScope, UnelevatedRunsAndRestoreReadTheUsersOwnJournals) {
+    for (const Identity who : {Identity::System, Identity::Elevated, Identity::Unelevated}) {
+        const JournalPlace expected = who == Identity::Unelevated ? JournalPlace::User : JournalPlace::Machine;
+        std::optional<JournalPlace> listed, restored;
+        CliPlatform platform;
+        platform.identity = [&] { return who; };
+        platform.openJournals = [&](JournalPlace place, Output&) -> std::unique_ptr<JournalStore> {
+            listed = place;
+            return nullptr;
+        };
+        platform.restore = [&](const RestoreRequest& request, Output&, Output&) {
+            restored = request.journal;
+            return 0;
+        };
+        Cli({L"runs"}, &platform);
+        EXPECT_EQ(Cli({L"restore", L"--dry-run"}, &platform).status, 0);
+        EXPECT_EQ(listed, expected);
+        EXPECT_EQ(restored, expected);
+    }
+}
+
 // restore: its id is a journal's id exactly as the files are named, and its switches reach the platform.
 TEST(CliRestore, HandsOnTheRequestAndRefusesIdsThatAreNoRunIds) {
     RestoreRequest given{L"unset", true, true};
     int calls = 0;
     CliPlatform platform;
-    platform.restore = [&](const RestoreRequest& request, std::ostream&, std::ostream&) {
+    platform.restore = [&](const RestoreRequest& request, Output&, Output&) {
         given = request;
         ++calls;
         return 1;

@@ -5,7 +5,6 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <sstream>
 
 #include "cli/restore_command.h"
 #include "engine/recording_restore.h"
@@ -84,7 +83,7 @@ struct Fixture {
                                    ownJournalOpened = true;
                                    return std::make_unique<FileSink>(ownJournal);
                                }};
-        std::ostringstream out, err;
+        StringOutput out, err;
         const int status = RunRestore(request, session, out, err);
         return {status, out.str(), err.str()};
     }

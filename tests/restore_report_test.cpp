@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/message_box_flags.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/language_captions.h"
 #include "engine/text.h"
@@ -69,7 +70,7 @@ TEST(RestoreQuestion, NamesWhatWillBePutBackOnceEachInRunOrderAndWhatCannot) {
         Result({{3, RestoreOutcome::Restored}, {1, RestoreOutcome::Restored}, {3, RestoreOutcome::Restored},
                 {2, RestoreOutcome::Unchanged}, {5, RestoreOutcome::Skipped}, {4, RestoreOutcome::NotRestorable}}),
         kThisBuild, "en");
-    EXPECT_EQ(question.flags, 0x50024u);
+    EXPECT_EQ(question.flags, kMbYesNo | kMbIconQuestion | kMbSetForeground | kMbTopmost);
     EXPECT_EQ(ToUtf8(question.text),
               ToUtf8(L"Restore the state before the run of 2026-12-15 08:30:15 UTC?\r\n\r\nWill be put back:\r\n" +
                      Caption(3) + L"\r\n" + Caption(1) + L"\r\n\r\nChanged since the run, left as it is:\r\n" +
@@ -89,13 +90,13 @@ TEST(RestoreReport, AllBackOrWhatWasLeft) {
     const FinalQuestion back =
         ComposeRestoreReport(kTime, Result({{1, RestoreOutcome::Restored}, {2, RestoreOutcome::Unchanged}}), kThisBuild, "en");
     EXPECT_EQ(ToUtf8(back.text), "The state before the run of 2026-12-15 08:30:15 UTC is back.");
-    EXPECT_EQ(back.flags, 0x50040u);
+    EXPECT_EQ(back.flags, kMbOk | kMbIconInformation | kMbSetForeground | kMbTopmost);
 
     const FinalQuestion partly =
         ComposeRestoreReport(kTime, Result({{1, RestoreOutcome::Restored}, {2, RestoreOutcome::Failed}}), kThisBuild, "en");
     EXPECT_EQ(ToUtf8(partly.text), ToUtf8(L"Not everything before the run of 2026-12-15 08:30:15 UTC could be put back."
                                           L"\r\n\r\nFailed:\r\n" + Caption(2)));
-    EXPECT_EQ(partly.flags, 0x50030u);
+    EXPECT_EQ(partly.flags, kMbOk | kMbIconWarning | kMbSetForeground | kMbTopmost);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ const std::vector<const Tweak*>& Catalogue() {
         {.Control = L"CheckBox2",
          .ApplyList = {If(KeyExists(L"\\Software"), {SetDword(HKCU, kDeep, L"C", 1), SetString(HKCU, kDeep, L"D", L"x")})}},
         {.Control = L"CheckBox3",
-         .ApplyList = {Guarded({RunHidden(L"sc stop Svc"), RunHidden(L"sc config Svc start= disabled", ServiceStart(L"Svc", L"disabled"))})},
+         .ApplyList = {Guarded({RunHidden(L"sc stop Svc", Scope::Machine), RunHidden(L"sc config Svc start= disabled", ServiceStart(L"Svc", L"disabled"))})},
          .UndoList = {RunHidden(L"sc config Svc start= auto", ServiceStart(L"Svc", L"auto"))}},
         {.Control = L"CheckBox4", .ApplyList = {RunHidden(L"schtasks", TaskEnabled(L"\\T\\Task", false))}},
         {.Control = L"CheckBox5", .ApplyList = {RunHidden(L"netsh add", RuleExists(L"Block X", true))},

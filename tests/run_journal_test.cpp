@@ -190,7 +190,7 @@ TEST(RunJournal, EveryChangeFollowsTheFlushOfItsLineAndConditionalStepsWaitForTh
 
 TEST(RunJournal, ARunThatChangesNothingLeavesNoJournal) {
     RecordingSystem system;
-    JournalledRun run({MakeTweak(L"CheckBox1", {Pause(10), RunHidden(L"cmd.exe /c taskkill /f /im a.exe")}),
+    JournalledRun run({MakeTweak(L"CheckBox1", {Pause(10), RunHidden(L"cmd.exe /c taskkill /f /im a.exe", Scope::Machine)}),
                        MakeTweak(L"CheckBox2", {If(Is64BitOs(), {}, {SetDword(HKLM, kKey, L"A", 1)})})},
                       system);
     RunJournal journal = run.MakeJournal();

@@ -3,9 +3,14 @@
 
 #include <stdexcept>
 
+#include "app/message_box_flags.h"
 #include "app/run_report.h"
 #include "catalogue/catalogue.h"
 #include "engine/start_decision.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace vorlisk {
 namespace {
@@ -24,7 +29,7 @@ TEST(FinalQuestion, NothingFailedIsTheSuccessQuestion) {
     for (size_t ticked : {size_t{0}, size_t{1}, size_t{17}, size_t{144}}) {
         const FinalQuestion q = ComposeFinalQuestion(Outcomes(ticked, {}), BuildVariant::X64);
         EXPECT_EQ(q.text, L"Changes have been applied successfully.\r\nDo you want to reboot the PC now?");
-        EXPECT_EQ(q.flags, 0x50044u);
+        EXPECT_EQ(q.flags, kMbYesNo | kMbIconInformation | kMbSetForeground | kMbTopmost);
     }
 }
 
@@ -32,7 +37,7 @@ TEST(FinalQuestion, FailuresAreListedInRunOrderWithAWarning) {
     const FinalQuestion q = ComposeFinalQuestion(Outcomes(5, {1, 3}), BuildVariant::X64);
     EXPECT_EQ(q.text, L"Some changes could not be applied (2 of 5 ticked tweaks):\r\n" + Caption(1) + L"\r\n" +
                           Caption(3) + L"\r\n\r\nDo you want to reboot the PC now?");
-    EXPECT_EQ(q.flags, 0x50034u);
+    EXPECT_EQ(q.flags, kMbYesNo | kMbIconWarning | kMbSetForeground | kMbTopmost);
 }
 
 TEST(FinalQuestion, AtMostTenCaptionsThenHowManyMore) {
@@ -75,6 +80,27 @@ TEST(FinalQuestion, CaptionsFollowTheInterfaceLanguage) {
     SetInterfaceLanguage("zh");
     EXPECT_THROW(SetInterfaceLanguage("fr"), std::invalid_argument);
 }
+
+#ifdef _WIN32
+// The reports' own flag names carry winuser.h's values.
+TEST(MessageBoxFlags, AreTheRealOnes) {
+    const struct {
+        const char* name;
+        unsigned ours;
+        UINT real;
+    } flags[] = {
+        {"MB_OK", kMbOk, MB_OK},
+        {"MB_YESNO", kMbYesNo, MB_YESNO},
+        {"MB_ICONERROR", kMbIconError, MB_ICONERROR},
+        {"MB_ICONQUESTION", kMbIconQuestion, MB_ICONQUESTION},
+        {"MB_ICONWARNING", kMbIconWarning, MB_ICONWARNING},
+        {"MB_ICONINFORMATION", kMbIconInformation, MB_ICONINFORMATION},
+        {"MB_SETFOREGROUND", kMbSetForeground, MB_SETFOREGROUND},
+        {"MB_TOPMOST", kMbTopmost, MB_TOPMOST},
+    };
+    for (const auto& f : flags) EXPECT_EQ(f.ours, f.real) << f.name;
+}
+#endif
 
 TEST(StartDecision, OnlyTheX86BuildOnA64BitSystemRefuses) {
     EXPECT_TRUE(MustRefuseStart(BuildVariant::X86, true));

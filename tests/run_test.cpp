@@ -52,8 +52,8 @@ using Lines = std::vector<std::string>;
 TEST(RunWalk, ChoosesTheListByModeAndRunsTheTailAfterIt) {
     auto fixture = [] {
         return std::vector<Tweak>{
-            MakeTweak(L"CheckBox1", {RunHidden(L"apply 1")}, {RunHidden(L"undo 1")}, {Pause(100)}),
-            MakeTweak(L"CheckBox2", {RunHidden(L"apply 2")}, {}),
+            MakeTweak(L"CheckBox1", {RunHidden(L"apply 1", Scope::Machine)}, {RunHidden(L"undo 1", Scope::Machine)}, {Pause(100)}),
+            MakeTweak(L"CheckBox2", {RunHidden(L"apply 2", Scope::Machine)}, {}),
         };
     };
     std::vector<Tweak> tweaks = fixture();
@@ -69,8 +69,8 @@ TEST(RunWalk, ChoosesTheListByModeAndRunsTheTailAfterIt) {
 }
 
 TEST(RunWalk, UntickedTweakRunsNothingNotEvenItsTail) {
-    Walk walk({MakeTweak(L"CheckBox1", {RunHidden(L"a")}, {}, {Pause(25)}),
-               MakeTweak(L"CheckBox2", {RunHidden(L"b")}, {}, {Pause(25)})});
+    Walk walk({MakeTweak(L"CheckBox1", {RunHidden(L"a", Scope::Machine)}, {}, {Pause(25)}),
+               MakeTweak(L"CheckBox2", {RunHidden(L"b", Scope::Machine)}, {}, {Pause(25)})});
     walk.ticked.erase(L"CheckBox1");
     const auto outcomes = walk.Run(false);
     EXPECT_EQ(walk.Lines(), (Lines{"CheckBox2\tRunHidden\tb", "CheckBox2\tPause\t25"}));
@@ -79,7 +79,7 @@ TEST(RunWalk, UntickedTweakRunsNothingNotEvenItsTail) {
 }
 
 TEST(RunWalk, ReadsEachTickedStateWhenItReachesTheBox) {
-    Walk walk({MakeTweak(L"CheckBox1", {RunHidden(L"a")}, {}), MakeTweak(L"CheckBox2", {RunHidden(L"b")}, {})});
+    Walk walk({MakeTweak(L"CheckBox1", {RunHidden(L"a", Scope::Machine)}, {}), MakeTweak(L"CheckBox2", {RunHidden(L"b", Scope::Machine)}, {})});
     walk.ticked = {L"CheckBox1"};
     std::vector<const Tweak*> order{&walk.tweaks[0], &walk.tweaks[1]};
     RunObserver observer;
@@ -93,8 +93,8 @@ TEST(RunWalk, ReadsEachTickedStateWhenItReachesTheBox) {
 
 TEST(RunWalk, GuardedGroupDropsAnErrorAndSkipsOnlyTheRestOfTheGroup) {
     Walk walk({MakeTweak(L"CheckBox1",
-                         {Guarded({RunHidden(L"first"), RunHidden(L"second"), RunHidden(L"third")}),
-                          RunHidden(L"after group")},
+                         {Guarded({RunHidden(L"first", Scope::Machine), RunHidden(L"second", Scope::Machine), RunHidden(L"third", Scope::Machine)}),
+                          RunHidden(L"after group", Scope::Machine)},
                          {}, {Pause(25)})});
     walk.system.Inject(1, RecordingSystem::Injection::Throw);
     const auto outcomes = walk.Run(false);
@@ -105,7 +105,7 @@ TEST(RunWalk, GuardedGroupDropsAnErrorAndSkipsOnlyTheRestOfTheGroup) {
 }
 
 TEST(RunWalk, GuardedGroupGoesOnAfterAStepThatCouldNotStart) {
-    Walk walk({MakeTweak(L"CheckBox1", {Guarded({RunHidden(L"missing.exe"), RunHidden(L"second")})}, {})});
+    Walk walk({MakeTweak(L"CheckBox1", {Guarded({RunHidden(L"missing.exe", Scope::Machine), RunHidden(L"second", Scope::Machine)})}, {})});
     walk.system.Inject(0, RecordingSystem::Injection::Fail);
     const auto outcomes = walk.Run(false);
     EXPECT_EQ(walk.Lines(), (Lines{"CheckBox1\tRunHidden\tmissing.exe", "CheckBox1\tRunHidden\tsecond"}));
@@ -116,7 +116,7 @@ TEST(RunWalk, GuardedGroupGoesOnAfterAStepThatCouldNotStart) {
 TEST(RunWalk, UnguardedErrorStopsTheWalkAndReachesTheCaller) {
     Walk walk({MakeTweak(L"CheckBox1", {SetDword(HKLM, L"\\K", L"A", 1), SetDword(HKLM, L"\\K", L"B", 2)}, {},
                          {Pause(25)}),
-               MakeTweak(L"CheckBox2", {RunHidden(L"later")}, {})});
+               MakeTweak(L"CheckBox2", {RunHidden(L"later", Scope::Machine)}, {})});
     walk.system.Inject(0, RecordingSystem::Injection::Throw);
     EXPECT_THROW(walk.Run(false), ActionError);
     EXPECT_EQ(walk.Lines(), (Lines{"CheckBox1\tSetDword\tHKLM\t\\K\tA\t1"}));
@@ -140,12 +140,12 @@ TEST(RunWalk, ReportsEveryStepThatDidNotTakeEffectPerTweak) {
 
 TEST(RunWalk, AsksEveryConditionAndQueryAnewEachTimeItIsReached) {
     const ActionList steps{
-        If(Is64BitOs(), {RunHidden(L"x64")}, {RunHidden(L"x86")}),
-        If(KeyExists(L"\\Software\\Present"), {RunHidden(L"present")}),
-        If(KeyExists(L"\\Software\\Absent"), {RunHidden(L"absent")}),
+        If(Is64BitOs(), {RunHidden(L"x64", Scope::Machine)}, {RunHidden(L"x86", Scope::Machine)}),
+        If(KeyExists(L"\\Software\\Present"), {RunHidden(L"present", Scope::Machine)}),
+        If(KeyExists(L"\\Software\\Absent"), {RunHidden(L"absent", Scope::Machine)}),
         If(ImageRunning(L"*\\SearchUI.exe"),
-           {RunHidden(WithRunningImagePath(L"block \"", L"*\\SearchUI.exe", L"\"")), Pause(500)}),
-        RunHidden(WithWindowsDriveRoot(L"rd \"", L"OneDriveTemp\"")),
+           {RunHidden(WithRunningImagePath(L"block \"", L"*\\SearchUI.exe", L"\""), Scope::Machine), Pause(500)}),
+        RunHidden(WithWindowsDriveRoot(L"rd \"", L"OneDriveTemp\""), Scope::Machine),
         If(Is64BitOs(), {}),
     };
     DescribedMachine machine;
@@ -173,7 +173,7 @@ TEST(RunWalk, AsksEveryConditionAndQueryAnewEachTimeItIsReached) {
 
 TEST(RunWalk, NoRunningImageMeansNoStepsAndNoPause) {
     Walk walk({MakeTweak(L"CheckBox1",
-                         {If(ImageRunning(L"*\\SearchUI.exe"), {Guarded({RunHidden(L"rule")}), Pause(500)})}, {})});
+                         {If(ImageRunning(L"*\\SearchUI.exe"), {Guarded({RunHidden(L"rule", Scope::Machine)}), Pause(500)})}, {})});
     walk.Run(false);
     EXPECT_EQ(walk.Lines(), (Lines{"CheckBox1\tFindRunningImagePath\t*\\SearchUI.exe"}));
 }

@@ -241,7 +241,7 @@ TEST(VerifyRun, AStepThatTookEffectButDoesNotHoldFails) {
     const Verified v = RunAndVerify(
         {MakeTweak(L"CheckBox1", {SetDword(HKLM, L"\\P", L"A", 1), SetDword(HKLM, L"\\P", L"B", 1)}),
          MakeTweak(L"CheckBox2", {AddHostsBlock()}),
-         MakeTweak(L"CheckBox3", {Guarded({RunHidden(L"sc stop Svc"),
+         MakeTweak(L"CheckBox3", {Guarded({RunHidden(L"sc stop Svc", Scope::Machine),
                                            RunHidden(L"sc config Svc start= disabled", ServiceStart(L"Svc", L"disabled"))})})},
         machine);
     EXPECT_EQ(v.Failed(0), (Steps{LR"(SetDword HKLM\P "A" = 1 (reads back REG_DWORD:0, wanted REG_DWORD:1))"}));
@@ -268,10 +268,10 @@ TEST(VerifyRun, ATweakWhoseTargetsHoldIsNotReportedForItsCommands) {
                        {Value(HKLM, L"\\P", L"A"), ValueState(DwordData(1))}};
     // Calls: 0 sc stop, 1 sc config, 2 SetDword (first tweak); 3 sc stop (second tweak); 4 sc config (third).
     const Verified v = RunAndVerify(
-        {MakeTweak(L"CheckBox1", {Guarded({RunHidden(L"sc stop Svc"),
+        {MakeTweak(L"CheckBox1", {Guarded({RunHidden(L"sc stop Svc", Scope::Machine),
                                            RunHidden(L"sc config Svc start= disabled", ServiceStart(L"Svc", L"disabled"))}),
                                   SetDword(HKLM, L"\\P", L"A", 1)}),
-         MakeTweak(L"CheckBox2", {RunHidden(L"sc stop Other")}),
+         MakeTweak(L"CheckBox2", {RunHidden(L"sc stop Other", Scope::Machine)}),
          MakeTweak(L"CheckBox3", {RunHidden(L"sc config Gone start= disabled", ServiceStart(L"Gone", L"disabled"))})},
         machine, {0, 1, 3, 4});
     EXPECT_TRUE(v.Failed(0).empty());  // both commands failed to start, but all it wants holds

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "cli/cli.h"
 #include "engine/recording_system.h"
@@ -18,9 +17,9 @@ struct Result {
 // vorlisk-cli as the Windows build runs it, reading `machine` instead of this one.
 Result Status(std::vector<std::wstring> args, const DescribedMachine& machine = {}) {
     CliPlatform platform;
-    platform.makeStatusSystem = [machine](std::ostream&) { return std::make_unique<RecordingSystem>(machine); };
+    platform.makeStatusSystem = [machine](Output&) { return std::make_unique<RecordingSystem>(machine); };
     args.insert(args.begin(), L"status");
-    std::ostringstream out, err;
+    StringOutput out, err;
     const int status = RunCli(args, out, err, &platform);
     return {status, out.str(), err.str()};
 }
@@ -112,22 +111,22 @@ TEST(CliStatus, BadInputAndMachinesItCannotReadGiveStatus2) {
     EXPECT_NE(Status({L"--select", L"none"}).err.find("No options selected."), std::string::npos);
 
     // The native build reads no machine; a Windows build that cannot read this one says why.
-    std::ostringstream out, err;
+    StringOutput out, err;
     EXPECT_EQ(RunCli({L"status"}, out, err), 2);
     EXPECT_NE(err.str().find("Windows"), std::string::npos);
     CliPlatform refusing;
-    refusing.makeStatusSystem = [](std::ostream& e) -> std::unique_ptr<System> {
+    refusing.makeStatusSystem = [](Output& e) -> std::unique_ptr<System> {
         e << "refused\n";
         return nullptr;
     };
-    std::ostringstream out2, err2;
+    StringOutput out2, err2;
     EXPECT_EQ(RunCli({L"status"}, out2, err2, &refusing), 2);
     EXPECT_EQ(out2.str(), "");
     EXPECT_EQ(err2.str(), "refused\n");
 }
 
 TEST(CliStatus, PlanAndApplyDoNotTakeStatusOptions) {
-    std::ostringstream out, err;
+    StringOutput out, err;
     EXPECT_EQ(RunCli({L"plan", L"--steps"}, out, err), 2);
     EXPECT_EQ(RunCli({L"apply", L"--steps"}, out, err), 2);
 }

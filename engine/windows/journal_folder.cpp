@@ -89,14 +89,21 @@ std::vector<AccessEntry> Entries(ACL* dacl, const PrincipalNames& names) {
     return entries;
 }
 
-}  // namespace
-
-std::optional<std::wstring> ProgramDataFolder() {
+std::optional<std::wstring> KnownFolder(REFKNOWNFOLDERID id) {
     CoTaskString path;
-    const HRESULT hr = SHGetKnownFolderPath(FOLDERID_ProgramData, KF_FLAG_DEFAULT, nullptr, path.Receive());
+    const HRESULT hr = SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, path.Receive());
     if (FAILED(hr) || !path) return std::nullopt;
     return std::wstring(path.Get());
 }
+
+}  // namespace
+
+std::wstring UserJournalFolderSddl(const std::wstring& userSid) {
+    return L"D:P(A;OICI;FA;;;" + userSid + L")(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
+}
+
+std::optional<std::wstring> ProgramDataFolder() { return KnownFolder(FOLDERID_ProgramData); }
+std::optional<std::wstring> LocalAppDataFolder() { return KnownFolder(FOLDERID_LocalAppData); }
 
 std::optional<SecurityFacts> WindowsFolderSecurity::Read(const std::wstring& path) {
     // The path itself, not what a link or junction there points to.
@@ -127,23 +134,25 @@ bool WindowsFolderSecurity::Exists(const std::wstring& path) {
 
 bool WindowsFolderSecurity::CreateProtectedFolder(const std::wstring& path) {
     PSECURITY_DESCRIPTOR raw = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kJournalFolderSddl, SDDL_REVISION_1, &raw, nullptr))
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl_.c_str(), SDDL_REVISION_1, &raw, nullptr))
         return false;
     const LocalMemory descriptor(raw);
     SECURITY_ATTRIBUTES attributes = {sizeof attributes, raw, FALSE};
     return CreateDirectoryW(path.c_str(), &attributes) != FALSE;
 }
 
-JournalFolderResult OpenJournalFolder() {
-    const auto programData = ProgramDataFolder();
-    if (!programData) {
+JournalFolderResult OpenJournalFolder(JournalPlace place) {
+    const bool user = place == JournalPlace::User;
+    const auto base = user ? LocalAppDataFolder() : ProgramDataFolder();
+    const std::wstring sid = user ? RunningUserSid() : L"";
+    if (!base || (user && sid.empty())) {
         JournalFolderResult result;
-        result.refused = L"%ProgramData%";
+        result.refused = user ? L"%LOCALAPPDATA%" : L"%ProgramData%";
         result.reason = Trust::Unreadable;
         return result;
     }
-    WindowsFolderSecurity security;
-    return PrepareJournalFolder(*programData, security);
+    WindowsFolderSecurity security(user ? UserJournalFolderSddl(sid) : std::wstring(kJournalFolderSddl));
+    return PrepareJournalFolder(*base, security);
 }
 
 Trust CheckJournalFile(const std::wstring& path) {

@@ -21,20 +21,31 @@ namespace vorlisk {
 // (OICI). No entry names anyone else, so other users can neither read nor change a journal.
 inline constexpr const wchar_t* kJournalFolderSddl = L"O:BAG:BAD:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)";
 
+// The user's own folders: the owner is whoever creates them (the user, unelevated), with a protected
+// access list giving full control to the user's SID, SYSTEM and Administrators, passed on below.
+std::wstring UserJournalFolderSddl(const std::wstring& userSid);
+
 // %ProgramData% (SHGetKnownFolderPath(FOLDERID_ProgramData)); nothing when it cannot be found.
 std::optional<std::wstring> ProgramDataFolder();
+// %LOCALAPPDATA% (FOLDERID_LocalAppData), likewise.
+std::optional<std::wstring> LocalAppDataFolder();
 
 // The real file system behind PrepareJournalFolder: facts read on a handle opened with
-// FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, folders created from kJournalFolderSddl.
+// FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, folders created from `sddl`.
 class WindowsFolderSecurity : public FolderSecurity {
 public:
+    explicit WindowsFolderSecurity(std::wstring sddl = kJournalFolderSddl) : sddl_(std::move(sddl)) {}
     std::optional<SecurityFacts> Read(const std::wstring& path) override;
     bool Exists(const std::wstring& path) override;
     bool CreateProtectedFolder(const std::wstring& path) override;
+
+private:
+    std::wstring sddl_;
 };
 
-// %ProgramData%\Vorlisk\Journal, found or created, every level checked.
-JournalFolderResult OpenJournalFolder();
+// %ProgramData%\Vorlisk\Journal (or, for JournalPlace::User, %LOCALAPPDATA%\Vorlisk\Journal), found
+// or created, every level checked by the same rules.
+JournalFolderResult OpenJournalFolder(JournalPlace place = JournalPlace::Machine);
 // An existing journal (or side file) is read only when this says Trusted.
 Trust CheckJournalFile(const std::wstring& path);
 

@@ -13,9 +13,9 @@ std::wstring LockFailureMessage(const std::wstring& folder, unsigned long error)
            std::to_wstring(error) + L"). Nothing was changed.";
 }
 
-JournalSession OpenJournalSession(RunKind kind, std::vector<std::wstring> boxes) {
+JournalSession OpenJournalSession(RunKind kind, std::vector<std::wstring> boxes, JournalPlace place) {
     JournalSession session;
-    const JournalFolderResult folder = OpenJournalFolder();
+    const JournalFolderResult folder = OpenJournalFolder(place);
     if (!folder.ok()) {
         session.message = RefusalMessage(folder);
         return session;

@@ -26,8 +26,9 @@ struct JournalSession {
     std::unique_ptr<RunJournal> journal;  // Ready only
 };
 
-// `boxes`: the ticked boxes, in run order, for the journal's header.
-JournalSession OpenJournalSession(RunKind kind, std::vector<std::wstring> boxes);
+// `boxes`: the ticked boxes, in run order, for the journal's header; `place`: whose folder.
+JournalSession OpenJournalSession(RunKind kind, std::vector<std::wstring> boxes,
+                                  JournalPlace place = JournalPlace::Machine);
 
 // The folder's refusal, or the lock's, as the run tells it: the path and the reason.
 std::wstring RefusalMessage(const JournalFolderResult& folder);

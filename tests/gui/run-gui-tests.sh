@@ -1,29 +1,34 @@
 #!/bin/bash
-# Runs the GUI tests: the real vorlisk.exe in a throwaway prefix of its own, on a virtual display of
-# its own, driven from outside by gui_tests.exe. Leaves a screenshot of the window in WORK, in each
-# language.
-# Usage: run-gui-tests.sh DRIVER WORK
+# Runs one GUI test program under Wine in a fresh prefix of its own (WORK/wineprefix, prepared for
+# the window: fonts, Wine's own title bars) on an Xvfb display of its own. With --screenshots the
+# program, a driver of the real vorlisk.exe, then shows the window in each language, and a
+# screenshot of each is left in WORK.
+# Usage: run-gui-tests.sh [--screenshots] PROGRAM WORK
 set -u
-driver=$1
-work=$2
+screenshots=0
+if [ "${1:-}" = --screenshots ]; then
+    screenshots=1
+    shift
+fi
+program=${1:?program} work=${2:?work folder}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-source "$here/../../scripts/wine-env.sh"
-source "$here/prepare-prefix.sh"
 export WINEPREFIX=$work/wineprefix
+source "$here/../../scripts/prepare-prefix.sh"
 
+mkdir -p "$work"
 trap end_gui_session EXIT
-start_gui_session || exit 1
+start_gui_session || { echo "no X display" >&2; exit 1; }
 
-"$WINE64" "$driver" </dev/null
+"$WINE64" "$program" </dev/null
 status=$?
+[ $screenshots -eq 1 ] || exit $status
 
 # The window as a user sees it, kept as an artefact of the run.
-if "$WINE64" "$driver" --show </dev/null; then
-    import -window root "$work/screenshot.png" && echo "screenshot: $work/screenshot.png"
-    "$WINE64" "$driver" --close </dev/null
-fi
-if "$WINE64" "$driver" --show-english </dev/null; then
-    import -window root "$work/screenshot-en.png" && echo "screenshot: $work/screenshot-en.png"
-    "$WINE64" "$driver" --close </dev/null
-fi
+shot() {  # SHOW-OPTION FILE
+    "$WINE64" "$program" "$1" </dev/null || return 0
+    import -window root "$work/$2" && echo "screenshot: $work/$2"
+    "$WINE64" "$program" --close </dev/null
+}
+shot --show screenshot.png
+shot --show-english screenshot-en.png
 exit $status

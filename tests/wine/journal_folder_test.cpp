@@ -4,6 +4,9 @@
 // second process and exits 0 (taken), 3 (busy) or 1 (failed).
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <sddl.h>
+
 #include <string>
 
 #include "engine/text.h"
@@ -63,6 +66,24 @@ TEST(JournalFolderOnWine, CreatedBelowProgramDataAndTrusted) {
         EXPECT_FALSE(facts->reparsePoint) << ToUtf8(path);
         EXPECT_NE(facts->owner, Principal::Other) << ToUtf8(path);
     }
+}
+
+// An unelevated run's folder: the same checks below %LOCALAPPDATA%, created with the user's own
+// access list (which SDDL Windows accepts: the user's SID, SYSTEM, Administrators).
+TEST(JournalFolderOnWine, TheUsersOwnFolderIsCreatedBelowLocalAppData) {
+    const auto localAppData = LocalAppDataFolder();
+    ASSERT_TRUE(localAppData.has_value());
+    const JournalFolderResult result = OpenJournalFolder(JournalPlace::User);
+    ASSERT_TRUE(result.ok()) << ToUtf8(result.Message());
+    EXPECT_EQ(result.folder, *localAppData + L"\\Vorlisk\\Journal");
+    EXPECT_TRUE(FileExists(result.folder));
+    EXPECT_NE(result.folder, JournalFolder());
+    EXPECT_EQ(OpenJournalFolder(JournalPlace::User).folder, result.folder);
+
+    PSECURITY_DESCRIPTOR raw = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(UserJournalFolderSddl(RunningUserSid()).c_str(),
+                                                                     SDDL_REVISION_1, &raw, nullptr));
+    const LocalMemory keep(raw);
 }
 
 TEST(JournalFolderOnWine, AJournalIsCreatedOnceAndNeverOverwritten) {
