@@ -50,12 +50,7 @@ wait_for() {  # CONDITION-COMMAND...
 
 # ---- the registry-only tweaks, and the hosts tweak
 cli plan --machine real --select all >"$work/all.plan" || { echo "FAIL: plan"; exit 1; }
-select=$(awk -F'\t' '
-    !($1 in seen) { seen[$1] = 1; order[++n] = $1 }
-    $2 ~ /^(SetDword|SetString|DeleteValue)$/ { writes[$1] = 1 }
-    $2 !~ /^(SetDword|SetString|DeleteValue|KeyExists|Is64BitOs|GetWindowsDir|Pause)$/ { other[$1] = 1 }
-    END { for (i = 1; i <= n; i++) if (order[i] in writes && !(order[i] in other)) { list = list sep order[i]; sep = "," }
-          print list }' "$work/all.plan")
+select=$(awk -F'\t' -f "$here/registry-only-tweaks.awk" "$work/all.plan")
 [ -n "$select" ] || { echo "FAIL: no registry-only tweak in the plan"; exit 1; }
 select="$select,CheckBox12"
 cli plan --machine real --select "$select" >"$work/apply.plan" || { echo "FAIL: plan"; exit 1; }

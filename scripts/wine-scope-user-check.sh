@@ -21,12 +21,7 @@ cli() { "$WINE64" "$exe" "$@" </dev/null 2>"$work/err" | tr -d '\r'; return "${P
 fresh_prefix
 
 cli plan --machine real --select all >"$work/plan" || { echo "FAIL: plan"; cat "$work/err"; exit 1; }
-select=$(awk -F'\t' '
-    !($1 in seen) { seen[$1] = 1; order[++n] = $1 }
-    $2 ~ /^(SetDword|SetString|DeleteValue)$/ { writes[$1] = 1 }
-    $2 !~ /^(SetDword|SetString|DeleteValue|KeyExists|Is64BitOs|GetWindowsDir|Pause)$/ { other[$1] = 1 }
-    END { for (i = 1; i <= n; i++) if (order[i] in writes && !(order[i] in other)) { list = list sep order[i]; sep = "," }
-          print list }' "$work/plan")
+select=$(awk -F'\t' -f "$here/registry-only-tweaks.awk" "$work/plan")
 [ -n "$select" ] || { echo "FAIL: no registry-only tweak in the plan"; exit 1; }
 
 cli status --select all --scope machine --steps >"$work/before"

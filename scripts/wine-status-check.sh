@@ -41,12 +41,7 @@ every_state() {
 }
 
 cli plan --machine real --select all >"$work/plan" || { echo "FAIL: plan"; exit 1; }
-select=$(awk -F'\t' '
-    !($1 in seen) { seen[$1] = 1; order[++n] = $1 }
-    $2 ~ /^(SetDword|SetString|DeleteValue)$/ { writes[$1] = 1 }
-    $2 !~ /^(SetDword|SetString|DeleteValue|KeyExists|Is64BitOs|GetWindowsDir|Pause)$/ { other[$1] = 1 }
-    END { for (i = 1; i <= n; i++) if (order[i] in writes && !(order[i] in other)) { list = list sep order[i]; sep = "," }
-          print list }' "$work/plan")
+select=$(awk -F'\t' -f "$here/registry-only-tweaks.awk" "$work/plan")
 [ -n "$select" ] || { echo "FAIL: no registry-only tweak in the plan"; exit 1; }
 select="$select,CheckBox12"
 count=$(echo "$select" | tr ',' '\n' | wc -l)
