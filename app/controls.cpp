@@ -252,9 +252,9 @@ void SetToolTipText(HWND tip, HWND owner, HWND tool, const std::wstring& text) {
 
 // ---- Container ----
 
-Container::Container(HWND parent, int id, Place p, COLORREF background, DWORD style, DWORD exStyle)
+Container::Container(HWND parent, int id, Place p, COLORREF background, DWORD style, DWORD exStyle, bool visible)
     : background_(background), brush_(CreateSolidBrush(background)) {
-    CreateOwnWindow(WS_EX_CONTROLPARENT | exStyle, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | style, L"", p.x, p.y,
+    CreateOwnWindow(WS_EX_CONTROLPARENT | exStyle, WS_CHILD | (visible ? WS_VISIBLE : 0) | WS_CLIPCHILDREN | style, L"", p.x, p.y,
                     p.width, p.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
 }
 

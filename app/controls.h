@@ -104,7 +104,9 @@ namespace vorlisk {
 // notifications up to its parent, so that the main window sees every click.
 class Container : public Window {
 public:
-    Container(HWND parent, int id, Place place, COLORREF background, DWORD style = 0, DWORD exStyle = 0);
+    // `visible` false: made hidden, so that nothing of it is painted while its children are made.
+    Container(HWND parent, int id, Place place, COLORREF background, DWORD style = 0, DWORD exStyle = 0,
+              bool visible = true);
 
     COLORREF Background() const { return background_; }
     void SetTextColour(HWND child, COLORREF colour);

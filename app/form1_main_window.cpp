@@ -40,6 +40,20 @@ constexpr UINT kStatesReady = WM_APP + 15;
 // The check mark's square and the space before the caption, in front of the caption's text.
 constexpr int kCheckWidth = 17;
 constexpr UINT_PTR kBoxSubclass = 1;
+// The timer that builds the hidden pages, and the most one of its slices may take: one frame.
+constexpr UINT_PTR kBuildTimer = 1;
+constexpr double kSliceMilliseconds = 16;
+
+double NowMilliseconds() {
+    static const double perMillisecond = [] {
+        LARGE_INTEGER frequency;
+        QueryPerformanceFrequency(&frequency);
+        return static_cast<double>(frequency.QuadPart) / 1000.0;
+    }();
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart) / perMillisecond;
+}
 
 int IdOf(Command command) { return static_cast<int>(command); }
 
@@ -145,17 +159,9 @@ void TForm1::ApplyLanguage() {
         item.pszText = caption.data();
         SendMessageW(controls_.PageControl1, TCM_SETITEMW, i, reinterpret_cast<LPARAM>(&item));
     }
-    for (const auto& [label, hwnd] : warnings_) {
-        const std::wstring text = LabelTextIn(*label, kThisBuild, language);
-        SetWindowTextW(hwnd, text.c_str());
-        // Chinese keeps each build's designed width; another language gets room for its text.
-        int width = LabelWidth(*label, kThisBuild);
-        if (language != kDefaultLanguage)
-            width = std::max<int>(width, TextSize(hwnd, fonts_.Get(FontKind::Normal), text).value_or(SIZE{}).cx);
-        SetWindowPos(hwnd, nullptr, 0, 0, width, label->height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        InvalidateRect(GetParent(hwnd), nullptr, TRUE);
-    }
+    for (const Warning& warning : warnings_) ShowWarningText(warning);
     for (const Box& box : boxes_) {
+        if (!box.hwnd) continue;  // made in the language of the moment when its page is built
         SetWindowTextW(box.hwnd, BoxCaptionIn(*box.tweak, kThisBuild, language).c_str());
         SetToolTipText(tips_, Handle(), box.hwnd, BoxTip(*box.tweak));
     }
@@ -179,7 +185,21 @@ void TForm1::ApplyLanguage() {
     DrawMenuBar(Handle());
 }
 
+void TForm1::ShowWarningText(const Warning& warning) {
+    const auto [label, hwnd] = warning;
+    const std::string_view language = InterfaceLanguage();
+    const std::wstring text = LabelTextIn(*label, kThisBuild, language);
+    SetWindowTextW(hwnd, text.c_str());
+    // Chinese keeps each build's designed width; another language gets room for its text.
+    int width = LabelWidth(*label, kThisBuild);
+    if (language != kDefaultLanguage)
+        width = std::max<int>(width, TextSize(hwnd, fonts_.Get(FontKind::Normal), text).value_or(SIZE{}).cx);
+    SetWindowPos(hwnd, nullptr, 0, 0, width, label->height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(GetParent(hwnd), nullptr, TRUE);
+}
+
 void TForm1::Language1Click() {
+    FinishPages();
     const std::string_view next = InterfaceLanguage() == kDefaultLanguage ? std::string_view("en") : kDefaultLanguage;
     SetInterfaceLanguage(next);
     ApplyLanguage();
@@ -268,45 +288,86 @@ void TForm1::CreatePages(HWND pageControl) {
     RECT area;
     GetClientRect(pageControl, &area);
     SendMessageW(pageControl, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
-    const Place sheetPlace{area.left, area.top, area.right - area.left, area.bottom - area.top};
-    const HFONT font = fonts_.Get(FontKind::Normal);
+    sheetPlace_ = Place{area.left, area.top, area.right - area.left, area.bottom - area.top};
+    // Every box is known from the start, made or not: its tick, its state, its place in the order.
+    for (const CatalogueTab* tab : tabs)
+        for (const Tweak& tweak : tab->tweaks) boxes_.push_back({&tweak, nullptr, tweak.DefaultChecked, std::nullopt, {}});
+}
 
-    for (size_t i = 0; i < tabs.size(); ++i) {
-        const CatalogueTab& tab = *tabs[i];
-        const int page = static_cast<int>(i);
-        auto sheet = std::make_unique<Container>(pageControl, kFirstSheetId + page, sheetPlace,
-                                                 GetSysColor(COLOR_BTNFACE));
-        ShowWindow(sheet->Handle(), i == 0 ? SW_SHOW : SW_HIDE);
+bool TForm1::BuildNextPiece() {
+    const auto& tabs = CatalogueTabs();
+    if (pagesBuilt_ == tabs.size()) return false;
+    if (!building_) {  // the page's sheet, scroll box and warning
+        const CatalogueTab& tab = *tabs[pagesBuilt_];
+        const int page = static_cast<int>(pagesBuilt_);
+        // Hidden from the start but the first: nothing is painted while a page out of sight is built.
+        auto sheet = std::make_unique<Container>(controls_.PageControl1, kFirstSheetId + page, sheetPlace_,
+                                                 GetSysColor(COLOR_BTNFACE), 0, 0, page == 0);
         sheets_.push_back(sheet->Handle());
-
         auto box = std::make_unique<ScrollBox>(
             sheet->Handle(), kFirstScrollBoxId + page,
             Place{kScrollBox.x, kScrollBox.y, kScrollBox.width, kScrollBox.height});
         if (tab.label) {
             const WarningLabel& label = *tab.label;
             HWND hwnd = CreateLabel(box->Handle(), kLabel1Id, LabelText(label, kThisBuild),
-                                    Place{label.x, label.y, LabelWidth(label, kThisBuild), label.height}, font,
-                                    false);
+                                    Place{label.x, label.y, LabelWidth(label, kThisBuild), label.height},
+                                    fonts_.Get(FontKind::Normal), false);
             box->SetTextColour(hwnd, label.colour);
             warnings_.push_back({&label, hwnd});
+            ShowWarningText(warnings_.back());
         }
-        for (const Tweak& tweak : tab.tweaks) {
-            const int id = kFirstBoxId + BoxNumber(tweak);
-            HWND hwnd = CreateCheckBox(box->Handle(), id, BoxCaption(tweak, kThisBuild),
-                                       Place{kBoxX, tweak.Layout.y, tweak.Layout.width, kBoxHeight}, font,
-                                       tweak.DefaultChecked);
-            AddToolTip(tips_, Handle(), hwnd, BoxTip(tweak));
-            // The mark is drawn after the box's own drawing; the box stays a plain check box.
-            SetWindowSubclass(hwnd, BoxProcedure, kBoxSubclass, reinterpret_cast<DWORD_PTR>(this));
-            boxes_.push_back({&tweak, hwnd, std::nullopt, {}});
-        }
-        box->UpdateRange();
+        building_ = box.get();
+        pageEnd_ = nextBox_ + tab.tweaks.size();
         owned_.push_back(std::move(sheet));
         owned_.push_back(std::move(box));
+    } else if (nextBox_ < pageEnd_) {
+        CreateBox(boxes_[nextBox_++], building_->Handle());
+    } else {
+        building_->UpdateRange();
+        building_ = nullptr;
+        ++pagesBuilt_;
+    }
+    return true;
+}
+
+void TForm1::CreateBox(Box& box, HWND scrollBox) {
+    const Tweak& tweak = *box.tweak;
+    box.hwnd = CreateCheckBox(scrollBox, kFirstBoxId + BoxNumber(tweak),
+                              BoxCaptionIn(tweak, kThisBuild, InterfaceLanguage()),
+                              Place{kBoxX, tweak.Layout.y, tweak.Layout.width, kBoxHeight}, fonts_.Get(FontKind::Normal),
+                              box.tickedAtStart);
+    // With the targets already read, if the states came before the box.
+    AddToolTip(tips_, Handle(), box.hwnd, BoxTip(tweak));
+    // The mark is drawn after the box's own drawing; the box stays a plain check box.
+    SetWindowSubclass(box.hwnd, BoxProcedure, kBoxSubclass, reinterpret_cast<DWORD_PTR>(this));
+}
+
+void TForm1::BuildSlice() {
+    AskFirstStates();
+    // Pieces until the next one, were it as long as the longest so far, would overrun the slice.
+    const double start = NowMilliseconds();
+    double longest = 0;
+    for (;;) {
+        const double before = NowMilliseconds();
+        if (!BuildNextPiece()) {
+            KillTimer(Handle(), kBuildTimer);
+            return;
+        }
+        const double now = NowMilliseconds();
+        longest = std::max(longest, now - before);
+        if (now - start + longest > kSliceMilliseconds) return;
     }
 }
 
+void TForm1::FinishPages() {
+    AskFirstStates();
+    while (BuildNextPiece()) {
+    }
+    KillTimer(Handle(), kBuildTimer);
+}
+
 void TForm1::ShowPage(int index) {
+    FinishPages();
     HWND pageControl = controls_.PageControl1;
     if (SendMessageW(pageControl, TCM_GETCURSEL, 0, 0) != index) SendMessageW(pageControl, TCM_SETCURSEL, index, 0);
     for (size_t i = 0; i < sheets_.size(); ++i)
@@ -317,7 +378,14 @@ void TForm1::Show(int showCommand) {
     ShowWindow(Handle(), showCommand);
     UpdateWindow(Handle());
     SetFocus(focus_);
-    // Painted first: the states follow from the reader's thread.
+    // Painted first: the other pages follow from the timer, whose messages come only when no input,
+    // paint or other message waits, and with its first slice the states from the reader's thread.
+    SetTimer(Handle(), kBuildTimer, USER_TIMER_MINIMUM, nullptr);
+}
+
+void TForm1::AskFirstStates() {
+    if (firstStatesAsked_) return;
+    firstStatesAsked_ = true;
     RefreshStates();
 }
 
@@ -329,13 +397,16 @@ void TForm1::FormCreate() {
         MessageBoxW(nullptr, kRun64BitVersionMessage, nullptr, MB_OK | MB_ICONERROR | MB_TOPMOST);
         ExitProcess(0);
     }
-    ShowPage(0);
     LoadSelection();
+    // The first page before the window shows, with its saved ticks; the others once it has.
+    while (pagesBuilt_ == 0 && BuildNextPiece()) {
+    }
     // Given the focus by Show: set on the hidden window, it would activate that window once more.
     focus_ = controls_.Button2;
 }
 
 void TForm1::Button2Click() {
+    FinishPages();  // a run reads and marks every box
     HWND apply = controls_.Button2, undo = controls_.Button4, bar = controls_.ProgressBar1;
     if (!AnyBoxChecked()) {
         MessageBoxW(nullptr, L"No options selected.", kApplicationTitle,
@@ -412,8 +483,12 @@ void TForm1::ReturnToIdle() {
 
 bool TForm1::IsTicked(const Tweak& tweak) const {
     for (const Box& box : boxes_)
-        if (box.tweak == &tweak) return SendMessageW(box.hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
+        if (box.tweak == &tweak) return Ticked(box);
     return false;
+}
+
+bool TForm1::Ticked(const Box& box) {
+    return box.hwnd ? SendMessageW(box.hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED : box.tickedAtStart;
 }
 
 // ---- States ----
@@ -436,6 +511,7 @@ void TForm1::RefreshState1Click() {
 
 void TForm1::RestoreRun1Click() {
     if (GetMenuState(menu_, IdOf(Command::RestoreRun1), MF_BYCOMMAND) & MF_GRAYED) return;
+    FinishPages();
     // A restore is a run: no reading while it changes the machine.
     if (reader_) reader_->Hold();
     const bool restored = RestoreRunFromWindow(Handle());
@@ -464,6 +540,7 @@ void TForm1::TakeStates() {
                 const bool changed = box.state != status.state;
                 box.state = status.state;
                 box.targets = std::move(status.targets);
+                if (!box.hwnd) continue;  // its page, once built, shows them
                 SetToolTipText(tips_, Handle(), box.hwnd, BoxTip(*box.tweak));
                 if (changed) InvalidateRect(box.hwnd, nullptr, TRUE);
             }
@@ -548,8 +625,7 @@ void TForm1::SaveSelection() {
     // All boxes at once: a file with a UTF-8 mark is then rewritten once, not once per box.
     std::vector<std::pair<std::wstring, bool>> states;
     states.reserve(boxes_.size());
-    for (const Box& box : boxes_)
-        states.emplace_back(box.tweak->Control, SendMessageW(box.hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED);
+    for (const Box& box : boxes_) states.emplace_back(box.tweak->Control, Ticked(box));
     WriteSettingsIn(SettingsPath(), states);
 }
 
@@ -559,13 +635,15 @@ void TForm1::LoadSelection() {
     keys.reserve(boxes_.size());
     for (const Box& box : boxes_) keys.push_back(box.tweak->Control);
     const std::vector<std::optional<bool>> states = ReadSettingsIn(SettingsPath(), keys);
-    for (std::size_t i = 0; i < boxes_.size(); ++i)
-        if (states[i]) SendMessageW(boxes_[i].hwnd, BM_SETCHECK, *states[i] ? BST_CHECKED : BST_UNCHECKED, 0);
+    for (std::size_t i = 0; i < boxes_.size(); ++i) {
+        if (!states[i]) continue;
+        boxes_[i].tickedAtStart = *states[i];
+        if (boxes_[i].hwnd) SendMessageW(boxes_[i].hwnd, BM_SETCHECK, *states[i] ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
 }
 
 bool TForm1::AnyBoxChecked() const {
-    return std::any_of(boxes_.begin(), boxes_.end(),
-                       [](const Box& box) { return SendMessageW(box.hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED; });
+    return std::any_of(boxes_.begin(), boxes_.end(), Ticked);
 }
 
 // ---- Messages ----
@@ -583,6 +661,10 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case kStatesReady:
         TakeStates();
+        return 0;
+    case WM_TIMER:
+        if (wParam != kBuildTimer) break;
+        BuildSlice();
         return 0;
     case WM_COMMAND:
         // Clicks only (BN_CLICKED, STN_CLICKED and menu items all carry code 0), and accelerators.

@@ -52,7 +52,8 @@ protected:
 private:
     struct Box {
         const Tweak* tweak;
-        HWND hwnd;
+        HWND hwnd = nullptr;  // none until its page is built
+        bool tickedAtStart = false;  // Settings.ini's tick, or the default: what the box is made with
         std::optional<TweakState> state;      // none until first read
         std::vector<TargetReading> targets;  // as last read, for the tooltip
     };
@@ -75,6 +76,16 @@ private:
 
     void CreateControls();
     void CreatePages(HWND pageControl);
+    // The pages are built piece by piece: the first before the window shows, the others in slices
+    // on a timer, so that the window answers meanwhile. False once every page is complete.
+    bool BuildNextPiece();
+    void BuildSlice();
+    // Whatever is left, at once: before anything that needs every box (a run, a tab, a language).
+    void FinishPages();
+    // The states' first reading, asked once the window has been painted and is idle.
+    void AskFirstStates();
+    void CreateBox(Box& box, HWND scrollBox);
+    void ShowWarningText(const Warning& warning);
     void CreateMainMenu();
     // Every visible text in the interface language of the moment; ticks and focus stay.
     void ApplyLanguage();
@@ -83,6 +94,8 @@ private:
     void OnCommand(int id);
     void ReturnToIdle();
     bool IsTicked(const Tweak& tweak) const;
+    // The box's tick; for a box not made yet, the one it will be made with.
+    static bool Ticked(const Box& box);
     std::vector<HWND> FocusOrder() const;
     void MoveFocus(bool forward, bool withinParent);
     // The states: read on the reader's thread, taken here when it says they are ready.
@@ -103,6 +116,12 @@ private:
     std::vector<Warning> warnings_;  // the pages' warning labels
     std::vector<Box> boxes_;  // component order
     std::vector<HWND> sheets_;
+    Place sheetPlace_;
+    std::size_t pagesBuilt_ = 0;     // complete pages, from the first
+    ScrollBox* building_ = nullptr;  // the scroll box of the page being built
+    std::size_t nextBox_ = 0;        // in boxes_: the next box to create
+    std::size_t pageEnd_ = 0;        // in boxes_: one past the last box of the page being built
+    bool firstStatesAsked_ = false;
     HMENU menu_ = nullptr;
     HWND tips_ = nullptr;        // the tooltips of the boxes and of Button2
     HWND focus_ = nullptr;       // the control to get the focus back when the window is activated

@@ -95,18 +95,23 @@ done
 if [ -f "$gui64" ] && [ -f "$WINEPREFIX/drive_c/bench/start_probe.exe" ]; then
     say "start-up: $runs starts of each program"
     # One untimed start of each first: fonts and caches are then warm for both.
-    wine "$WINEPREFIX/drive_c/bench/start_probe.exe" 1 "Vorlisk V1.5" "$bench_dir\\vorlisk.exe" \
-        "Minimal window" "$bench_dir\\minimal_window.exe" >>"$log" 2>&1 || true
-    if wine "$WINEPREFIX/drive_c/bench/start_probe.exe" "$runs" "Vorlisk V1.5" "$bench_dir\\vorlisk.exe" \
-        "Minimal window" "$bench_dir\\minimal_window.exe" >"$out/startup.raw" 2>>"$log"; then
+    # The main window is complete once its 144 boxes exist, those of the hidden pages included.
+    wine "$WINEPREFIX/drive_c/bench/start_probe.exe" 1 "Vorlisk V1.5" "$bench_dir\\vorlisk.exe" 144 \
+        "Minimal window" "$bench_dir\\minimal_window.exe" 0 >>"$log" 2>&1 || true
+    if wine "$WINEPREFIX/drive_c/bench/start_probe.exe" "$runs" "Vorlisk V1.5" "$bench_dir\\vorlisk.exe" 144 \
+        "Minimal window" "$bench_dir\\minimal_window.exe" 0 >"$out/startup.raw" 2>>"$log"; then
         tr -d '\r' <"$out/startup.raw" >"$out/startup.txt"
         cat "$out/startup.txt" >>"$log"
-        set -- $(awk '$1 == "median" && $2 == 0 { print $3, $4, $6, $7, $8 }' "$out/startup.txt") \
-               $(awk '$1 == "median" && $2 == 1 { print $3, $4, $6, $7, $8 }' "$out/startup.txt")
-        app_ms=$1 app_priv=$2 app_created=$3 app_visible=$4 app_uss=$5
-        min_ms=$6 min_priv=$7 min_created=$8 min_visible=$9 min_uss=${10}
+        set -- $(awk '$1 == "median" && $2 == 0 { print $3, $4, $6, $7, $8, $9, $10 }' "$out/startup.txt") \
+               $(awk '$1 == "median" && $2 == 1 { print $3, $4, $6, $7, $8, $9, $10 }' "$out/startup.txt")
+        app_ms=$1 app_priv=$2 app_created=$3 app_visible=$4 app_uss=$5 app_boxes=$6 app_delay=$7
+        min_ms=$8 min_priv=$9 min_created=${10} min_visible=${11} min_uss=${12} min_delay=${14}
         row "start-up under Wine, to the main window shown and idle" "$app_ms ms" "$min_ms ms (minimal window)" \
             "$(calc "$app_ms / $min_ms") ×" "≤ 1.3 ×" "$(verdict "$app_ms <= 1.3 * $min_ms")"
+        row "the same start, until all 144 boxes exist (the hidden pages built in slices)" "$app_boxes ms" \
+            "$min_ms ms (minimal window)" "$(calc "$app_boxes / $min_ms") ×" "— (information)" "—"
+        row "the longest an input event waited during start-up (visible until all boxes exist)" "$app_delay ms" \
+            "$min_delay ms (minimal window, visible until idle)" "—" "— (information)" "—"
         row "private memory after start-up" "$(calc "$app_priv / 1048576") MiB" \
             "$(calc "$min_priv / 1048576") MiB (minimal window)" "+ $(calc "($app_priv - $min_priv) / 1048576") MiB" \
             "≤ + 8 MiB" "$(verdict "$app_priv - $min_priv <= 8 * 1048576")"

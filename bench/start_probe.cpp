@@ -7,13 +7,17 @@
 // and, for information, its unique set size (Private_Clean + Private_Dirty of smaps_rollup), which
 // also counts pages of files that no other process happens to map (fonts, Wine's DLLs, themes).
 //
-//   start_probe RUNS CAPTION EXE [CAPTION EXE ...]
+//   start_probe RUNS CAPTION EXE BOXES [CAPTION EXE BOXES ...]
 //
 // The programs are started in turn, RUNS rounds, so that noise falls on all of them alike. Prints
 // one "sample" line per start and one "median" line per program:
 //   sample|median INDEX MILLISECONDS PRIVATE_BYTES WORKING_SET_BYTES CREATED_MS VISIBLE_MS UNIQUE_BYTES
+//                 ALL_BOXES_MS LONGEST_DELAY_MS
 // (MILLISECONDS: to shown and idle; CREATED_MS: to the window's existence; VISIBLE_MS: to its being
-// visible).
+// visible; ALL_BOXES_MS: until BOXES check boxes exist in the window, hidden pages included;
+// LONGEST_DELAY_MS: from visible until then, the longest the window's thread took to answer a
+// message sent to it, as long as an input event would have waited for that thread: from being
+// visible to answering the first, then the longest of those sent one after the other).
 #include <windows.h>
 #include <psapi.h>
 
@@ -36,6 +40,8 @@ struct Sample {
     double privateBytes = 0;
     double workingSetBytes = 0;
     double uniqueBytes = 0;  // under Wine only
+    double allBoxesMilliseconds = 0;
+    double longestDelayMilliseconds = 0;
 };
 
 struct FindArgs {
@@ -62,6 +68,21 @@ HWND FindProcessWindow(const std::wstring& caption, DWORD processId, bool mustBe
     FindArgs args{&caption, processId, mustBeVisible, nullptr};
     EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&args));
     return args.found;
+}
+
+BOOL CALLBACK CountCheckBox(HWND window, LPARAM param) {
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    if (lstrcmpiW(name, L"Button") == 0 && (GetWindowLongPtrW(window, GWL_STYLE) & BS_TYPEMASK) == BS_AUTOCHECKBOX)
+        ++*reinterpret_cast<int*>(param);
+    return TRUE;
+}
+
+// The check boxes anywhere in the window, hidden or not.
+int CheckBoxes(HWND window) {
+    int count = 0;
+    EnumChildWindows(window, CountCheckBox, reinterpret_cast<LPARAM>(&count));
+    return count;
 }
 
 // The whole of a small file, read until its end (files under /proc report no size).
@@ -108,7 +129,7 @@ void ReadUnixMemory(const std::wstring& exe, Sample& sample) {
     FindClose(search);
 }
 
-bool Measure(const std::wstring& caption, const std::wstring& exe, Sample& sample) {
+bool Measure(const std::wstring& caption, const std::wstring& exe, int boxes, Sample& sample) {
     std::wstring commandLine = L"\"" + exe + L"\"";
     std::wstring folder = exe.substr(0, exe.find_last_of(L"\\/") == std::wstring::npos ? 0 : exe.find_last_of(L"\\/"));
     STARTUPINFOW startup = {};
@@ -135,6 +156,21 @@ bool Measure(const std::wstring& caption, const std::wstring& exe, Sample& sampl
     if (ok) ok = SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 30000, nullptr) != 0;
     const double shown = Milliseconds();
 
+    // Asked one message after another until every box exists; a count now and then, not after each
+    // message, so that counting does not take the machine from the program measured.
+    double longestDelay = shown - visible;
+    double lastCount = shown;
+    while (ok && CheckBoxes(window) < boxes && Milliseconds() - start < 60000) {
+        do {
+            const double before = Milliseconds();
+            ok = SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 30000, nullptr) != 0;
+            longestDelay = std::max(longestDelay, Milliseconds() - before);
+            Sleep(1);
+        } while (ok && Milliseconds() - lastCount < 10);
+        lastCount = Milliseconds();
+    }
+    const double allBoxes = Milliseconds();
+
     if (ok) {
         PROCESS_MEMORY_COUNTERS_EX counters = {};
         counters.cb = sizeof counters;
@@ -147,6 +183,8 @@ bool Measure(const std::wstring& caption, const std::wstring& exe, Sample& sampl
         sample.milliseconds = shown - start;
         sample.createdMilliseconds = created - start;
         sample.visibleMilliseconds = visible - start;
+        sample.allBoxesMilliseconds = boxes > 0 ? allBoxes - start : shown - start;
+        sample.longestDelayMilliseconds = longestDelay;
     } else {
         DWORD code = 0;
         GetExitCodeProcess(process.hProcess, &code);
@@ -169,27 +207,28 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc < 4 || argc % 2 != 0) {
-        std::fprintf(stderr, "usage: start_probe RUNS CAPTION EXE [CAPTION EXE ...]\n");
+    if (argc < 5 || (argc - 2) % 3 != 0) {
+        std::fprintf(stderr, "usage: start_probe RUNS CAPTION EXE BOXES [CAPTION EXE BOXES ...]\n");
         return 2;
     }
     const int runs = _wtoi(argv[1]);
-    const int programs = (argc - 2) / 2;
+    const int programs = (argc - 2) / 3;
     std::vector<std::vector<Sample>> samples(programs);
     for (int run = 0; run < runs; ++run) {
         for (int i = 0; i < programs; ++i) {
             Sample sample;
-            if (!Measure(argv[2 + 2 * i], argv[3 + 2 * i], sample)) return 1;
+            if (!Measure(argv[2 + 3 * i], argv[3 + 3 * i], _wtoi(argv[4 + 3 * i]), sample)) return 1;
             samples[i].push_back(sample);
-            std::printf("sample %d %.1f %.0f %.0f %.1f %.1f %.0f\n", i, sample.milliseconds, sample.privateBytes,
-                        sample.workingSetBytes, sample.createdMilliseconds, sample.visibleMilliseconds,
-                        sample.uniqueBytes);
+            std::printf("sample %d %.1f %.0f %.0f %.1f %.1f %.0f %.1f %.1f\n", i, sample.milliseconds,
+                        sample.privateBytes, sample.workingSetBytes, sample.createdMilliseconds,
+                        sample.visibleMilliseconds, sample.uniqueBytes, sample.allBoxesMilliseconds,
+                        sample.longestDelayMilliseconds);
             std::fflush(stdout);
             Sleep(100);
         }
     }
     for (int i = 0; i < programs; ++i) {
-        std::vector<double> ms, priv, ws, created, visible, unique;
+        std::vector<double> ms, priv, ws, created, visible, unique, allBoxes, delay;
         for (const Sample& s : samples[i]) {
             ms.push_back(s.milliseconds);
             priv.push_back(s.privateBytes);
@@ -197,9 +236,11 @@ int wmain(int argc, wchar_t** argv) {
             created.push_back(s.createdMilliseconds);
             visible.push_back(s.visibleMilliseconds);
             unique.push_back(s.uniqueBytes);
+            allBoxes.push_back(s.allBoxesMilliseconds);
+            delay.push_back(s.longestDelayMilliseconds);
         }
-        std::printf("median %d %.1f %.0f %.0f %.1f %.1f %.0f\n", i, Median(ms), Median(priv), Median(ws),
-                    Median(created), Median(visible), Median(unique));
+        std::printf("median %d %.1f %.0f %.0f %.1f %.1f %.0f %.1f %.1f\n", i, Median(ms), Median(priv), Median(ws),
+                    Median(created), Median(visible), Median(unique), Median(allBoxes), Median(delay));
     }
     return 0;
 }

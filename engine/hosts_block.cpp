@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -226,21 +227,106 @@ std::string BlockText() {
     return out;
 }
 
+// ---- One-byte text, the usual file: eight bytes at a time, no loop per line ----
+
+constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
+
+std::uint64_t EightBytesAt(const char* at) {
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+// The high bit of each byte of `word` that equals `c`, and no other bit (no carry between bytes).
+std::uint64_t BytesEqual(std::uint64_t word, unsigned char c) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    const std::uint64_t x = word ^ (kEveryByte * c);
+    return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+// How many bytes a BytesEqual answer marks.
+std::size_t Marked(std::uint64_t marks) { return static_cast<std::size_t>(((marks >> 7) * kEveryByte) >> 56); }
+
+// The first `c` in `text` from `from` on, or npos.
+std::size_t FindByte(std::string_view text, char c, std::size_t from) {
+    std::size_t i = from;
+    for (; i + 8 <= text.size(); i += 8)
+        if (BytesEqual(EightBytesAt(text.data() + i), static_cast<unsigned char>(c))) break;
+    for (; i < text.size(); ++i)
+        if (text[i] == c) return i;
+    return std::string_view::npos;
+}
+
+// What writing the lines of [from, to) with CR LF adds (Line::Widening, summed): one for each lone
+// CR or LF, two for a last line without a line end. Both ends are line starts or the text's end,
+// so that no CR LF straddles them and the sums of neighbouring ranges add up.
+std::size_t ByteWidening(std::string_view text, std::size_t from, std::size_t to) {
+    if (to <= from) return 0;
+    const char* bytes = text.data();
+    const auto lone = [&](std::size_t i) -> std::size_t {
+        return (bytes[i] == '\r' && !(i + 1 < to && bytes[i + 1] == '\n')) ||
+               (bytes[i] == '\n' && !(i > from && bytes[i - 1] == '\r'));
+    };
+    std::size_t widening = lone(from), i = from + 1;
+    // A CR is lone unless the byte after it is LF; an LF unless the byte before it is CR.
+    for (; i + 9 <= to; i += 8) {
+        const std::uint64_t word = EightBytesAt(bytes + i);
+        const std::uint64_t loneEnds = (BytesEqual(word, '\r') & ~BytesEqual(EightBytesAt(bytes + i + 1), '\n')) |
+                                       (BytesEqual(word, '\n') & ~BytesEqual(EightBytesAt(bytes + i - 1), '\r'));
+        if (loneEnds) widening += Marked(loneEnds);
+    }
+    for (; i < to; ++i) widening += lone(i);
+    const bool lastIsEnd = bytes[to - 1] == '\r' || bytes[to - 1] == '\n';
+    return widening + (lastIsEnd ? 0 : 2);
+}
+
+// The first line equal to the ASCII text, letters compared without regard to case. The markers
+// start with '#', which has no other case: only lines that start with it are compared.
+std::optional<Line> FindByteLine(std::string_view text, std::string_view ascii) {
+    for (std::size_t at = FindByte(text, ascii[0], 0); at != std::string_view::npos;
+         at = FindByte(text, ascii[0], at + 1)) {
+        const std::size_t end = at + ascii.size();
+        if (at > 0 && text[at - 1] != '\r' && text[at - 1] != '\n') continue;  // not at a line start
+        if (end > text.size() || (end < text.size() && text[end] != '\r' && text[end] != '\n')) continue;
+        if (!EqualsIgnoringAsciiCase(text.substr(at, ascii.size()), ascii)) continue;
+        Line line{at, end, end, false};
+        line.crlf = end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n';
+        line.next = line.crlf ? end + 2 : std::min(end + 1, text.size());
+        return line;
+    }
+    return std::nullopt;
+}
+
+// ---- Any encoding ----
+
 // The marker holds no line end, so it occurs in the lines joined with CR LF exactly where it
 // occurs, at a code-unit boundary, in the file's own text.
 bool HoldsBeginMarker(const HostsFile& file) {
     const std::string marker = Encode(kHostsBeginMarker, file);
+    if (file.width == 1) {
+        for (std::size_t at = FindByte(file.text, marker[0], 0); at != std::string_view::npos;
+             at = FindByte(file.text, marker[0], at + 1))
+            if (file.text.substr(at, marker.size()) == marker) return true;
+        return false;
+    }
     for (std::size_t at = file.text.find(marker); at != std::string_view::npos; at = file.text.find(marker, at + 1))
         if (at % file.width == 0) return true;
     return false;
 }
 
+// What writing the lines of [from, to) with CR LF adds; both are line starts or the end.
+std::size_t Widening(const HostsFile& file, std::size_t from, std::size_t to) {
+    if (file.width == 1) return ByteWidening(file.text, from, to);
+    std::size_t widening = 0;
+    LineReader lines(file, from);
+    for (Line line; lines.Next(line) && line.begin < to;) widening += line.Widening();
+    return widening;
+}
+
 bool Add(const HostsFile& file, ByteSink& out) {
     if (HoldsBeginMarker(file)) return false;
 
-    std::size_t widening = 0;
-    LineReader lines(file, 0);
-    for (Line line; lines.Next(line);) widening += line.Widening();
+    const std::size_t widening = Widening(file, 0, file.Units());
 
     const std::string block = Encode(BlockText(), file);
     out.Open(file.mark.size() + file.text.size() + widening * file.width + block.size() + file.strayByte.size());
@@ -251,23 +337,26 @@ bool Add(const HostsFile& file, ByteSink& out) {
     return true;
 }
 
+// The first line equal to the marker, ASCII case ignored.
+std::optional<Line> FindLine(const HostsFile& file, std::string_view marker) {
+    if (file.width == 1) return FindByteLine(file.text, marker);
+    LineReader lines(file, 0);
+    for (Line line; lines.Next(line);)
+        if (LineEquals(file, line, marker)) return line;
+    return std::nullopt;
+}
+
 bool Remove(const HostsFile& file, ByteSink& out) {
     // The first line equal to each marker, and the widening before, within and after the range.
-    std::optional<Line> begin, end;
-    std::size_t wideningBeforeBegin = 0, wideningThroughEnd = 0, widening = 0;
-    LineReader lines(file, 0);
-    for (Line line; lines.Next(line);) {
-        if (!begin && LineEquals(file, line, kHostsBeginMarker)) {
-            begin = line;
-            wideningBeforeBegin = widening;
-        }
-        widening += line.Widening();
-        if (!end && LineEquals(file, line, kHostsEndMarker)) {
-            end = line;
-            wideningThroughEnd = widening;
-        }
-    }
+    const std::optional<Line> begin = FindLine(file, kHostsBeginMarker);
+    const std::optional<Line> end = begin ? FindLine(file, kHostsEndMarker) : std::nullopt;
     if (!begin || !end || end->begin == 0) return false;  // no marker, or the end marker first
+    // One pass in three ranges, split where the block starts and where it ends, in either order.
+    const std::size_t first = std::min(begin->begin, end->next), second = std::max(begin->begin, end->next);
+    const std::size_t head = Widening(file, 0, first), middle = Widening(file, first, second);
+    const std::size_t widening = head + middle + Widening(file, second, file.Units());
+    const std::size_t wideningBeforeBegin = begin->begin == first ? head : head + middle;
+    const std::size_t wideningThroughEnd = end->next == first ? head : head + middle;
 
     const std::size_t units = file.Units();
     if (end->begin < begin->begin) {  // an end marker above the begin marker: rewritten as it is

@@ -211,6 +211,31 @@ TEST(HostsFileLines, SplitAtCrLfCrOrLfWithoutAnExtraLastLine) {
     }
 }
 
+// Long lines are read eight bytes at a time: every kind of line end at every place in and across
+// those eight bytes, in adding and in removing the block.
+TEST(HostsFileLines, LineEndsAnywhereInLongLines) {
+    struct End {
+        std::string bytes;
+        bool twoEnds;  // a lone end followed by another: an empty line between
+    };
+    const End ends[] = {{"\r", false}, {"\n", false}, {"\r\n", false}, {"\r\r\n", true}, {"\n\r", true}};
+    for (const End& end : ends) {
+        for (std::size_t length = 0; length < 20; ++length) {
+            const std::string first(length, 'a'), second(11, 'b');
+            std::vector<std::string> lines = {first, second, "c"};
+            if (end.twoEnds) lines = {first, "", second, "", "c"};
+            const std::string file = first + end.bytes + second + end.bytes + "c";
+            const std::string where = "end " + std::to_string(end.bytes.size()) + " bytes after " + std::to_string(length);
+            EXPECT_EQ(AddHostsBlockToFile(file), Crlf(Concat(lines, HostsBlockLines()))) << where;
+            const std::string block = kBegin + end.bytes + "0.0.0.0 x" + end.bytes + kEnd + end.bytes;
+            EXPECT_EQ(RemoveHostsBlockFromFile(first + end.bytes + block + second + end.bytes + "c"),
+                      Crlf(end.twoEnds ? std::vector<std::string>{first, "", "", second, "", "c"}
+                                       : std::vector<std::string>{first, second, "c"}))
+                << where;
+        }
+    }
+}
+
 // Encodings: what the file had outside the block stays byte for byte, with CR LF line ends.
 
 TEST(HostsEncoding, Utf8WithByteOrderMarkKeepsItsMarkAndItsBytes) {

@@ -1,5 +1,5 @@
-// A whole file's bytes and a folder's names, straight from the file API: the window links no
-// streams or filesystem library for two reads. Windows builds only.
+// A whole file's bytes and a folder's names, straight from the file API (no streams or filesystem
+// library: they would double the programs' size). Windows builds only.
 #pragma once
 
 #include <windows.h>

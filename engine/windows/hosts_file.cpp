@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/hosts_block.h"
+#include "engine/windows/file_bytes.h"
 #include "engine/windows/handle.h"
 #include "engine/windows/system_actions.h"
 
@@ -16,32 +17,6 @@ namespace vorlisk {
 namespace {
 
 constexpr wchar_t kBackupSuffix[] = L".vorlisk-backup";
-
-// The whole file, opened so that others may read it but not write it meanwhile. On failure `error`
-// holds the reason, taken before the handle closes.
-std::optional<std::string> ReadWholeFile(const std::wstring& path, DWORD& error) {
-    const Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    const auto fail = [&error](DWORD reason) -> std::optional<std::string> {
-        error = reason;
-        return std::nullopt;
-    };
-    if (!file) return fail(GetLastError());
-    LARGE_INTEGER size = {};
-    if (!GetFileSizeEx(file.Get(), &size)) return fail(GetLastError());
-    if (size.QuadPart > 0x7FFFFFFF) return fail(ERROR_FILE_TOO_LARGE);
-    std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        DWORD read = 0;
-        if (!ReadFile(file.Get(), bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &read, nullptr))
-            return fail(GetLastError());
-        if (read == 0) break;  // shorter than reported: keep what is there
-        done += read;
-    }
-    bytes.resize(done);
-    return bytes;
-}
 
 bool NotThere(const std::wstring& path) {
     if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
@@ -73,8 +48,10 @@ unsigned long RealReplace(const wchar_t* replaced, const wchar_t* replacement, c
 bool RealMove(const wchar_t* from, const wchar_t* to) { return MoveFileExW(from, to, MOVEFILE_WRITE_THROUGH) != 0; }
 
 bool RealRemove(const wchar_t* path) {
+    if (DeleteFileW(path)) return true;
     // A backup, or a replacement that a failed replace left behind, carries the hosts file's
-    // attributes, read-only included.
+    // attributes, read-only included: cleared only then, not on every step.
+    if (GetLastError() != ERROR_ACCESS_DENIED) return false;
     SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
     return DeleteFileW(path) != 0;
 }

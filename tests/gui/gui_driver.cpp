@@ -75,6 +75,14 @@ std::wstring ReadFileText(const std::wstring& path) {
     return std::wstring(bytes.begin(), bytes.end());
 }
 
+size_t CheckBoxes(HWND window) {
+    size_t count = 0;
+    for (HWND hwnd : Children(window))
+        if (ClassOf(hwnd) == L"Button" && (GetWindowLongPtrW(hwnd, GWL_STYLE) & BS_TYPEMASK) == BS_AUTOCHECKBOX)
+            ++count;
+    return count;
+}
+
 bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 std::wstring BuiltProgramPath() {
@@ -113,7 +121,7 @@ Program::~Program() {
     }
 }
 
-void Program::Start(const std::wstring& workingFolder) {
+void Program::Start(const std::wstring& workingFolder, bool waitForEveryBox) {
     std::wstring command = L"\"" + folder_ + L"vorlisk.exe\"";
     STARTUPINFOW startup{sizeof startup};
     if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
@@ -126,15 +134,15 @@ void Program::Start(const std::wstring& workingFolder) {
              w = FindWindowExW(nullptr, w, nullptr, L"Vorlisk V1.5")) {
             DWORD pid = 0;
             GetWindowThreadProcessId(w, &pid);
-            if (pid == info_.dwProcessId && IsWindowVisible(w)) {
-                window_ = w;
-                return;
-            }
+            if (pid == info_.dwProcessId && IsWindowVisible(w)) window_ = w;
         }
+        // The pages not shown are built after the window shows: the window is complete, and its
+        // controls can be read once, when every box exists.
+        if (window_ && (!waitForEveryBox || CheckBoxes(window_) == TweaksInComponentOrder().size())) return;
         if (!Running()) Fail("vorlisk.exe ended before showing its window");
         std::this_thread::sleep_for(20ms);
     }
-    Fail("vorlisk.exe showed no window");
+    Fail(window_ ? "vorlisk.exe did not make all its boxes" : "vorlisk.exe showed no window");
 }
 
 void Program::Detach() {

@@ -19,6 +19,7 @@ std::vector<HWND> Children(HWND parent);
 std::wstring Folder(const std::wstring& path);  // up to and including the last backslash
 std::wstring ReadFileText(const std::wstring& path);  // bytes as Latin-1
 bool FileExists(const std::wstring& path);
+size_t CheckBoxes(HWND window);  // anywhere below it, on pages not shown too
 
 // One copy of the program in a folder of its own, started and watched.
 class Program {
@@ -33,8 +34,9 @@ public:
     const std::wstring& FolderPath() const { return folder_; }
     std::wstring SettingsPath() const { return folder_ + L"Settings.ini"; }
 
-    // Starts it (in `workingFolder` when given) and waits for its main window.
-    void Start(const std::wstring& workingFolder = L"");
+    // Starts it (in `workingFolder` when given) and waits for its main window, shown and, unless
+    // told otherwise, with every box made (the pages not shown are made after it shows).
+    void Start(const std::wstring& workingFolder = L"", bool waitForEveryBox = true);
     HWND Window() const { return window_; }
     DWORD ProcessId() const { return info_.dwProcessId; }
     bool Running() const;

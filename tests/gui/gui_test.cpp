@@ -258,6 +258,17 @@ TEST(MainWindow, TabSelectsThePagesOwnBoxes) {
     EXPECT_FALSE(IsWindowVisible(program.CheckBox(L"CheckBox71")));
 }
 
+// The pages not shown are built after the window shows; choosing one builds what is left at once.
+TEST(MainWindow, ATabChosenAtOnceFindsEveryBoxMade) {
+    Program program(L"tab-at-once");
+    program.Start(L"", false);
+    program.SelectPage(5);
+    EXPECT_EQ(CheckBoxes(program.Window()), TweaksInComponentOrder().size());
+    const Tweak& last = CatalogueTabs().back()->tweaks.back();
+    EXPECT_TRUE(IsWindowVisible(program.CheckBox(last.Control)));
+    EXPECT_EQ(program.Checked(program.CheckBox(last.Control)), last.DefaultChecked);
+}
+
 // The control that has the keyboard focus in the program's window.
 HWND FocusOf(Program& program) {
     GUITHREADINFO info{sizeof info};
