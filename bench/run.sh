@@ -145,14 +145,14 @@ if [ -f "$WINEPREFIX/drive_c/bench/hosts_bench.exe" ]; then
         row "\`AddHostsBlock\` then \`RemoveHostsBlock\`, $lines lines ($(calc "$bytes / 1048576") MiB)" \
             "$(calc "$ops") ms ($(calc "$ops * 1000000 / $lines") ns/line; text functions $(calc "$text") ms)" \
             "$(calc "$floor") ms (one read + one write)" "$(calc "$ops / $floor") ×" \
-            "≤ 3 ×" "$(verdict "$ops <= 3 * $floor")"
+            "≤ 2.1 ×" "$(verdict "$ops <= 2.1 * $floor")"
     done <"$out/hosts.txt"
     # Linear growth: the time per line at 1,000,000 lines against that at 100,000.
     growth=$(awk '$2 == 100000 { a = $5 / $2 } $2 == 1000000 { b = $5 / $2 } END { if (a > 0 && b > 0) printf "%.2f", b / a; else print "nan" }' "$out/hosts.txt")
     row "hosts time per line, 1,000,000 lines ÷ 100,000 lines" "$growth" "1 (linear)" "—" "≈ 1 (linear)" \
         "$(verdict "\"$growth\" != \"nan\" && $growth <= 1.3")"
 else
-    row "hosts file" "\`hosts_bench\` not built (see build/bench/log.txt)" "—" "—" "≤ 3 ×" "not measured"
+    row "hosts file" "\`hosts_bench\` not built (see build/bench/log.txt)" "—" "—" "≤ 2.1 ×" "not measured"
 fi
 
 # ---- a run over every registry-only tweak, against the sum of its pauses
@@ -189,13 +189,13 @@ if [ -f "$WINEPREFIX/drive_c/bench/vorlisk-cli.exe" ]; then
         walk=$(median <"$out/walk.txt")
         journalled=$(median <"$out/walk-journal.txt")
         row "a run over the $count registry-only tweaks under Wine: the walk, first tweak to last" \
-            "$walk ms" "$pauses ms (their pauses)" "$(calc "$walk / $pauses") ×" "≤ 1.15 ×" \
-            "$(verdict "\"$walk\" != \"nan\" && $walk <= 1.15 * $pauses")"
+            "$walk ms" "$pauses ms (their pauses)" "$(calc "$walk / $pauses") ×" "≤ 1.03 ×" \
+            "$(verdict "\"$walk\" != \"nan\" && $walk <= 1.03 * $pauses")"
         row "the same walk with its journal (one flush per tweak)" \
             "$journalled ms" "$walk ms (without the journal)" "$(calc "$journalled / $walk") ×" "≤ 1.10 ×" \
             "$(verdict "\"$journalled\" != \"nan\" && \"$walk\" != \"nan\" && $journalled <= 1.10 * $walk")"
     else
-        row "registry-only run" "\`run_breakdown\` not built" "—" "—" "≤ 1.15 ×" "not measured"
+        row "registry-only run" "\`run_breakdown\` not built" "—" "—" "≤ 1.03 ×" "not measured"
     fi
     # For information: the whole `vorlisk-cli.exe apply` process, Wine's process start and end included.
     : >"$out/apply.txt"
@@ -238,7 +238,7 @@ Registry-only run, where the time goes: starting and ending a Wine process (\`vo
         notes="$notes In the run itself (medians of 3, each call timed): the safe start $(field 2) ms; $(field 5) pauses prescribing $(field 6) ms last $(field 4) ms (+ $(calc "($(field 4) - $(field 6)) / $(field 5)") ms each); $(field 8) registry calls take $(field 7) ms; everything else $(field 9) ms."
     fi
 else
-    row "registry-only run" "\`vorlisk-cli.exe\` not built" "—" "—" "≤ 1.15 ×" "not measured"
+    row "registry-only run" "\`vorlisk-cli.exe\` not built" "—" "—" "≤ 1.03 ×" "not measured"
 fi
 
 # ---- the state of all 144 tweaks, read as `vorlisk-cli status --select all` reads it, in the
