@@ -10,11 +10,15 @@ std::int64_t PauseTicks(std::uint32_t milliseconds, std::int64_t ticksPerSecond)
 
 void PauseUntilDeadline(PauseClock& clock, std::uint32_t milliseconds) {
     const std::int64_t deadline = clock.Now() + PauseTicks(milliseconds, clock.TicksPerSecond());
+    const std::int64_t lastMillisecond = PauseTicks(1, clock.TicksPerSecond());
     for (;;) {
         clock.PumpMessages();
         const std::int64_t left = deadline - clock.Now();
         if (left <= 0) return;
-        clock.WaitAtMost(left);
+        if (left > lastMillisecond)
+            clock.WaitAtMost(left - lastMillisecond);
+        else
+            clock.GiveWay();
     }
 }
 

@@ -15,6 +15,8 @@ public:
     virtual std::int64_t TicksPerSecond() = 0;
     // Returns when `ticks` have passed or a message is waiting, whichever comes first.
     virtual void WaitAtMost(std::int64_t ticks) = 0;
+    // Gives the processor to another thread, if one is ready, and returns.
+    virtual void GiveWay() = 0;
     virtual void PumpMessages() = 0;
 };
 
@@ -22,7 +24,8 @@ public:
 std::int64_t PauseTicks(std::uint32_t milliseconds, std::int64_t ticksPerSecond);
 
 // Delivers the waiting messages at least once, then waits and delivers until the clock has reached
-// the moment of the call plus `milliseconds`.
+// the moment of the call plus `milliseconds`. A timer wakes its waiter late by up to about a
+// millisecond, so the last millisecond is spent yielding rather than waiting.
 void PauseUntilDeadline(PauseClock& clock, std::uint32_t milliseconds);
 
 }  // namespace vorlisk

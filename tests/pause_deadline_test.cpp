@@ -1,5 +1,5 @@
-// A pause ends at its deadline, never before; it delivers messages first and after every wait, and
-// each wait asks only for what is left.
+// A pause ends at its deadline, never before; it delivers messages first and after every wait, each
+// wait asks only for what is left but the last millisecond, and that millisecond is yielded away.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -15,6 +15,7 @@ struct FakeClock : PauseClock {
     std::int64_t perSecond = 10'000'000;
     std::vector<std::int64_t> early;  // how much each wait passes instead; then as asked
     std::vector<std::int64_t> waits;
+    int giveWays = 0;  // each passes 2,500 ticks (a quarter of a millisecond)
     int pumps = 0;
 
     std::int64_t Now() override { return now; }
@@ -23,6 +24,10 @@ struct FakeClock : PauseClock {
         waits.push_back(ticks);
         const std::size_t i = waits.size() - 1;
         now += i < early.size() ? early[i] : ticks;
+    }
+    void GiveWay() override {
+        ++giveWays;
+        now += 2'500;
     }
     void PumpMessages() override { ++pumps; }
 };
@@ -43,12 +48,18 @@ TEST(PauseDeadline, TicksAreRoundedUpAndNeverOverflow) {
     for (const Case& c : cases) EXPECT_EQ(PauseTicks(c.milliseconds, c.perSecond), c.ticks) << c.milliseconds;
 }
 
-TEST(PauseDeadline, WaitsForWhatIsLeftUntilTheDeadline) {
+TEST(PauseDeadline, WaitsForWhatIsLeftButTheLastMillisecondWhichItYields) {
     FakeClock clock;
     PauseUntilDeadline(clock, 100);
     EXPECT_EQ(clock.now, 5000 + 1'000'000);
-    EXPECT_EQ(clock.waits, (std::vector<std::int64_t>{1'000'000}));
-    EXPECT_EQ(clock.pumps, 2);  // before the wait and after it
+    EXPECT_EQ(clock.waits, (std::vector<std::int64_t>{990'000}));
+    EXPECT_EQ(clock.giveWays, 4);
+    EXPECT_EQ(clock.pumps, 6);  // before the wait, after it and after each yield
+
+    FakeClock short_;
+    PauseUntilDeadline(short_, 1);  // a pause of one millisecond only yields
+    EXPECT_TRUE(short_.waits.empty());
+    EXPECT_EQ(short_.now, 5000 + 10'000);
 }
 
 TEST(PauseDeadline, AMessageEndsAWaitEarlyAndThePauseGoesOn) {
@@ -56,14 +67,15 @@ TEST(PauseDeadline, AMessageEndsAWaitEarlyAndThePauseGoesOn) {
     clock.early = {300'000, 0, 650'000};
     PauseUntilDeadline(clock, 100);
     EXPECT_EQ(clock.now, 5000 + 1'000'000);
-    EXPECT_EQ(clock.waits, (std::vector<std::int64_t>{1'000'000, 700'000, 700'000, 50'000}));
-    EXPECT_EQ(clock.pumps, 5);
+    EXPECT_EQ(clock.waits, (std::vector<std::int64_t>{990'000, 690'000, 690'000, 40'000}));
+    EXPECT_EQ(clock.pumps, 9);
 }
 
 TEST(PauseDeadline, AZeroPauseStillDeliversTheMessagesOnce) {
     FakeClock clock;
     PauseUntilDeadline(clock, 0);
     EXPECT_TRUE(clock.waits.empty());
+    EXPECT_EQ(clock.giveWays, 0);
     EXPECT_EQ(clock.pumps, 1);
 }
 
@@ -73,6 +85,7 @@ TEST(PauseDeadline, AnOvershootingWaitEndsThePause) {
     clock.early = {1'156'000};
     PauseUntilDeadline(clock, 100);
     EXPECT_EQ(clock.waits.size(), 1u);
+    EXPECT_EQ(clock.giveWays, 0);
     EXPECT_EQ(clock.pumps, 2);
 }
 

@@ -90,6 +90,8 @@ void WindowsPauseClock::WaitAtMost(std::int64_t ticks) {
     SleepEx(1, FALSE);
 }
 
+void WindowsPauseClock::GiveWay() { SwitchToThread(); }
+
 void WindowsPauseClock::PumpMessages() { vorlisk::PumpMessages(); }
 
 void PauseUntil(std::uint32_t milliseconds) {

@@ -64,6 +64,7 @@ public:
     std::int64_t Now() override;
     std::int64_t TicksPerSecond() override;
     void WaitAtMost(std::int64_t ticks) override;
+    void GiveWay() override;
     void PumpMessages() override;
 
 private:
