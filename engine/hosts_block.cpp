@@ -271,6 +271,7 @@ std::size_t ByteWidening(std::string_view text, std::size_t from, std::size_t to
     // A CR is lone unless the byte after it is LF; an LF unless the byte before it is CR.
     for (; i + 9 <= to; i += 8) {
         const std::uint64_t word = EightBytesAt(bytes + i);
+        if (!(BytesEqual(word, '\r') | BytesEqual(word, '\n'))) continue;  // most words: no line end
         const std::uint64_t loneEnds = (BytesEqual(word, '\r') & ~BytesEqual(EightBytesAt(bytes + i + 1), '\n')) |
                                        (BytesEqual(word, '\n') & ~BytesEqual(EightBytesAt(bytes + i - 1), '\r'));
         if (loneEnds) widening += Marked(loneEnds);
@@ -280,11 +281,13 @@ std::size_t ByteWidening(std::string_view text, std::size_t from, std::size_t to
     return widening + (lastIsEnd ? 0 : 2);
 }
 
-// The first line equal to the ASCII text, letters compared without regard to case. The markers
-// start with '#', which has no other case: only lines that start with it are compared.
-std::optional<Line> FindByteLine(std::string_view text, std::string_view ascii) {
-    for (std::size_t at = FindByte(text, ascii[0], 0); at != std::string_view::npos;
-         at = FindByte(text, ascii[0], at + 1)) {
+// The first line equal to the ASCII text that starts in [from, to), letters compared without regard
+// to case. The markers start with '#', which has no other case: only lines that start with it are
+// compared.
+std::optional<Line> FindByteLine(std::string_view text, std::string_view ascii, std::size_t from, std::size_t to) {
+    const std::string_view starts = text.substr(0, std::min(to, text.size()));
+    for (std::size_t at = FindByte(starts, ascii[0], from); at != std::string_view::npos;
+         at = FindByte(starts, ascii[0], at + 1)) {
         const std::size_t end = at + ascii.size();
         if (at > 0 && text[at - 1] != '\r' && text[at - 1] != '\n') continue;  // not at a line start
         if (end > text.size() || (end < text.size() && text[end] != '\r' && text[end] != '\n')) continue;
@@ -337,11 +340,13 @@ bool Add(const HostsFile& file, ByteSink& out) {
     return true;
 }
 
-// The first line equal to the marker, ASCII case ignored.
-std::optional<Line> FindLine(const HostsFile& file, std::string_view marker) {
-    if (file.width == 1) return FindByteLine(file.text, marker);
-    LineReader lines(file, 0);
-    for (Line line; lines.Next(line);)
+// The first line equal to the marker that starts in [from, to) (from a line start), ASCII case
+// ignored.
+std::optional<Line> FindLine(const HostsFile& file, std::string_view marker, std::size_t from = 0,
+                             std::size_t to = std::string_view::npos) {
+    if (file.width == 1) return FindByteLine(file.text, marker, from, to);
+    LineReader lines(file, from);
+    for (Line line; lines.Next(line) && line.begin < to;)
         if (LineEquals(file, line, marker)) return line;
     return std::nullopt;
 }
@@ -349,7 +354,11 @@ std::optional<Line> FindLine(const HostsFile& file, std::string_view marker) {
 bool Remove(const HostsFile& file, ByteSink& out) {
     // The first line equal to each marker, and the widening before, within and after the range.
     const std::optional<Line> begin = FindLine(file, kHostsBeginMarker);
-    const std::optional<Line> end = begin ? FindLine(file, kHostsEndMarker) : std::nullopt;
+    std::optional<Line> end;
+    if (begin) {  // the first end marker, above the begin marker or else below it: one pass in all
+        end = FindLine(file, kHostsEndMarker, 0, begin->begin);
+        if (!end) end = FindLine(file, kHostsEndMarker, begin->next);
+    }
     if (!begin || !end || end->begin == 0) return false;  // no marker, or the end marker first
     // One pass in three ranges, split where the block starts and where it ends, in either order.
     const std::size_t first = std::min(begin->begin, end->next), second = std::max(begin->begin, end->next);

@@ -139,6 +139,8 @@ TEST(RemoveHostsBlock, WritesOnlyWhenBothMarkersAreFoundAndTheEndIsNotTheFirstLi
         {"end marker on the first line, begin after", {kEnd, kBegin, "x", kEnd}, std::nullopt},
         {"end above begin: rewritten, nothing deleted", {"a", kEnd, "x", kBegin, "y"},
          std::vector<std::string>{"a", kEnd, "x", kBegin, "y"}},
+        {"end above begin and another below: the first counts", {"a", kEnd, "x", kBegin, "y", kEnd},
+         std::vector<std::string>{"a", kEnd, "x", kBegin, "y", kEnd}},
         {"two blocks: the first goes", {"a", kBegin, "1", kEnd, "b", kBegin, "2", kEnd, "c"},
          std::vector<std::string>{"a", "b", kBegin, "2", kEnd, "c"}},
         {"begin on the first line", {kBegin, "x", kEnd, "a"}, std::vector<std::string>{"a"}},
