@@ -24,8 +24,7 @@ warm_server() {
 
 # Ends the prefix's wineserver and every program running in it.
 end_server() {
-    "$WINESERVER" -k </dev/null >/dev/null 2>&1
-    return 0
+    "$WINESERVER" -k </dev/null >/dev/null 2>&1 || true  # none running is fine
 }
 
 # A prefix made anew for a check of its own: any server of it ended, the folder removed and created

@@ -15,10 +15,11 @@ cleanup() {
     [ -z "$XVFB_PID" ] || end_gui_session
 }
 trap cleanup EXIT
+# Called in a condition: inside, a step that may fail (no server to end yet) does not end the script.
 if [ -z "${DISPLAY:-}" ]; then
-    start_gui_session --keep-prefix
+    start_gui_session --keep-prefix || { echo "no virtual display or no Wine prefix" >&2; exit 1; }
 else
-    prepare_prefix
+    prepare_prefix || { echo "the Wine prefix could not be prepared" >&2; exit 1; }
 fi
 # The program keeps Settings.ini beside itself: give it a folder of its own in the prefix.
 folder=$WINEPREFIX/drive_c/Vorlisk
