@@ -1,19 +1,24 @@
 // Times AddHostsBlock followed by RemoveHostsBlock, the product's own functions on the system's
-// real hosts file, against the floor: reading that file once and writing it once through the same
-// file API the product uses (CreateFile/ReadFile, then a file beside it written with WriteFile,
-// flushed, and put in place with ReplaceFile). The hosts file is restored at the end.
+// real hosts file, against the floor: reading that file once and writing it once through the file
+// API (CreateFile/ReadFile into memory, then a file beside it written with WriteFile, flushed, and
+// put in place with ReplaceFile). The product writes the same way; it reads a file of a megabyte or
+// more through a view of it instead (FileView), which the floor keeps to ReadFile on purpose: it is
+// the plain read and write that the operations are held against. The hosts file is restored at the
+// end.
 //
 //   hosts_bench RUNS LINES [LINES ...]
 //
 // Prints per size: "size LINES BYTES FLOOR_MS OPS_MS TEXT_MS" (medians of RUNS, taken in turn), where
-// TEXT_MS is the part of OPS_MS spent in the portable text functions (AddHostsBlockToFile, then
-// RemoveHostsBlockFromFile on its result), timed on the bytes in memory.
+// TEXT_MS is the part of OPS_MS spent in the portable text functions (AddHostsBlockToFile on the file,
+// RemoveHostsBlockFromFile on the file with the block), timed on the bytes in memory and handing the
+// new bytes to a sink that only counts them, as the product hands them to the file it writes.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/clock.h"
@@ -93,6 +98,15 @@ std::string HostsText(long lines) {
     return text;
 }
 
+// Counts the new bytes instead of keeping them.
+class CountingSink final : public vorlisk::ByteSink {
+public:
+    void Open(std::size_t) override {}
+    void Append(std::string_view bytes) override { size += bytes.size(); }
+
+    std::size_t size = 0;
+};
+
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
@@ -124,11 +138,14 @@ bool MeasureSize(const std::wstring& path, int runs, long lines) {
         if (!added || !removed || !after || *after != original + "\r\n\r\n\r\n\r\n")
             return Fail("AddHostsBlock/RemoveHostsBlock did not leave the expected file", lines);
 
-        start = Milliseconds();
         const std::optional<std::string> withBlock = vorlisk::AddHostsBlockToFile(original);
-        const std::optional<std::string> without = withBlock ? vorlisk::RemoveHostsBlockFromFile(*withBlock) : std::nullopt;
+        CountingSink withBlockOut, withoutOut;
+        start = Milliseconds();
+        const bool textAdded = vorlisk::AddHostsBlockToFile(original, withBlockOut);
+        const bool textRemoved = withBlock && vorlisk::RemoveHostsBlockFromFile(*withBlock, withoutOut);
         text.push_back(Milliseconds() - start);
-        if (!without || without->size() != original.size() + 8) return Fail("text functions: unexpected result", lines);
+        if (!textAdded || !textRemoved || withoutOut.size != original.size() + 8)
+            return Fail("text functions: unexpected result", lines);
     }
     std::printf("size %ld %zu %.3f %.3f %.3f\n", lines, original.size(), Median(floor), Median(ops), Median(text));
     std::fflush(stdout);

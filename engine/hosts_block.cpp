@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <utility>
 
+#include "engine/byte_scan.h"
 #include "engine/text.h"
 
 namespace vorlisk {
@@ -227,34 +227,12 @@ std::string BlockText() {
     return out;
 }
 
-// ---- One-byte text, the usual file: eight bytes at a time, no loop per line ----
-
-constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
-
-std::uint64_t EightBytesAt(const char* at) {
-    std::uint64_t word;
-    std::memcpy(&word, at, sizeof word);
-    return word;
-}
-
-// The high bit of each byte of `word` that equals `c`, and no other bit (no carry between bytes).
-std::uint64_t BytesEqual(std::uint64_t word, unsigned char c) {
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-    const std::uint64_t x = word ^ (kEveryByte * c);
-    return ~(((x & kLow7) + kLow7) | x | kLow7);
-}
-
-// How many bytes a BytesEqual answer marks.
-std::size_t Marked(std::uint64_t marks) { return static_cast<std::size_t>(((marks >> 7) * kEveryByte) >> 56); }
+// ---- One-byte text, the usual file: many bytes at a time, no loop per line ----
 
 // The first `c` in `text` from `from` on, or npos.
 std::size_t FindByte(std::string_view text, char c, std::size_t from) {
-    std::size_t i = from;
-    for (; i + 8 <= text.size(); i += 8)
-        if (BytesEqual(EightBytesAt(text.data() + i), static_cast<unsigned char>(c))) break;
-    for (; i < text.size(); ++i)
-        if (text[i] == c) return i;
-    return std::string_view::npos;
+    const std::size_t at = FastestScans().findByte(text, c, from, text.size());
+    return at < text.size() ? at : std::string_view::npos;
 }
 
 // What writing the lines of [from, to) with CR LF adds (Line::Widening, summed): one for each lone
@@ -262,42 +240,19 @@ std::size_t FindByte(std::string_view text, char c, std::size_t from) {
 // so that no CR LF straddles them and the sums of neighbouring ranges add up.
 std::size_t ByteWidening(std::string_view text, std::size_t from, std::size_t to) {
     if (to <= from) return 0;
-    const char* bytes = text.data();
-    const auto lone = [&](std::size_t i) -> std::size_t {
-        return (bytes[i] == '\r' && !(i + 1 < to && bytes[i + 1] == '\n')) ||
-               (bytes[i] == '\n' && !(i > from && bytes[i - 1] == '\r'));
-    };
-    std::size_t widening = lone(from), i = from + 1;
-    // A CR is lone unless the byte after it is LF; an LF unless the byte before it is CR.
-    for (; i + 9 <= to; i += 8) {
-        const std::uint64_t word = EightBytesAt(bytes + i);
-        if (!(BytesEqual(word, '\r') | BytesEqual(word, '\n'))) continue;  // most words: no line end
-        const std::uint64_t loneEnds = (BytesEqual(word, '\r') & ~BytesEqual(EightBytesAt(bytes + i + 1), '\n')) |
-                                       (BytesEqual(word, '\n') & ~BytesEqual(EightBytesAt(bytes + i - 1), '\r'));
-        if (loneEnds) widening += Marked(loneEnds);
-    }
-    for (; i < to; ++i) widening += lone(i);
-    const bool lastIsEnd = bytes[to - 1] == '\r' || bytes[to - 1] == '\n';
-    return widening + (lastIsEnd ? 0 : 2);
+    const bool lastIsEnd = text[to - 1] == '\r' || text[to - 1] == '\n';
+    return FastestScans().loneLineEnds(text, from, to) + (lastIsEnd ? 0 : 2);
 }
 
-// The first line equal to the ASCII text that starts in [from, to), letters compared without regard
-// to case. The markers start with '#', which has no other case: only lines that start with it are
-// compared.
-std::optional<Line> FindByteLine(std::string_view text, std::string_view ascii, std::size_t from, std::size_t to) {
-    const std::string_view starts = text.substr(0, std::min(to, text.size()));
-    for (std::size_t at = FindByte(starts, ascii[0], from); at != std::string_view::npos;
-         at = FindByte(starts, ascii[0], at + 1)) {
-        const std::size_t end = at + ascii.size();
-        if (at > 0 && text[at - 1] != '\r' && text[at - 1] != '\n') continue;  // not at a line start
-        if (end > text.size() || (end < text.size() && text[end] != '\r' && text[end] != '\n')) continue;
-        if (!EqualsIgnoringAsciiCase(text.substr(at, ascii.size()), ascii)) continue;
-        Line line{at, end, end, false};
-        line.crlf = end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n';
-        line.next = line.crlf ? end + 2 : std::min(end + 1, text.size());
-        return line;
-    }
-    return std::nullopt;
+// The line that starts at `at` if it equals the ASCII text, letters compared without regard to case.
+std::optional<Line> ByteLineAt(std::string_view text, std::size_t at, std::string_view ascii) {
+    const std::size_t end = at + ascii.size();
+    if (end > text.size() || (end < text.size() && text[end] != '\r' && text[end] != '\n')) return std::nullopt;
+    if (!EqualsIgnoringAsciiCase(text.substr(at, ascii.size()), ascii)) return std::nullopt;
+    Line line{at, end, end, false};
+    line.crlf = end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n';
+    line.next = line.crlf ? end + 2 : std::min(end + 1, text.size());
+    return line;
 }
 
 // ---- Any encoding ----
@@ -340,25 +295,41 @@ bool Add(const HostsFile& file, ByteSink& out) {
     return true;
 }
 
-// The first line equal to the marker that starts in [from, to) (from a line start), ASCII case
-// ignored.
-std::optional<Line> FindLine(const HostsFile& file, std::string_view marker, std::size_t from = 0,
-                             std::size_t to = std::string_view::npos) {
-    if (file.width == 1) return FindByteLine(file.text, marker, from, to);
-    LineReader lines(file, from);
-    for (Line line; lines.Next(line) && line.begin < to;)
-        if (LineEquals(file, line, marker)) return line;
-    return std::nullopt;
+// The first line equal to each marker, ASCII case ignored.
+struct MarkerLines {
+    std::optional<Line> begin, end;
+};
+
+MarkerLines FindMarkerLines(const HostsFile& file) {
+    MarkerLines found;
+    const auto match = [&found, &file](const auto& lineAt) {
+        if (!found.begin) found.begin = lineAt(kHostsBeginMarker);
+        if (!found.end) found.end = lineAt(kHostsEndMarker);
+        return found.begin && found.end;
+    };
+    if (file.width == 1) {
+        // Both markers start with '#', which has no other case: only lines that start with it count.
+        const std::string_view text = file.text;
+        for (std::size_t at = FindByte(text, '#', 0); at != std::string_view::npos; at = FindByte(text, '#', at + 1)) {
+            if (at > 0 && text[at - 1] != '\r' && text[at - 1] != '\n') continue;  // not at a line start
+            if (match([&](std::string_view marker) { return ByteLineAt(text, at, marker); })) break;
+        }
+        return found;
+    }
+    LineReader lines(file, 0);
+    for (Line line; lines.Next(line);) {
+        const auto lineAt = [&](std::string_view marker) {
+            return LineEquals(file, line, marker) ? std::optional<Line>(line) : std::nullopt;
+        };
+        if (match(lineAt)) break;
+    }
+    return found;
 }
 
 bool Remove(const HostsFile& file, ByteSink& out) {
-    // The first line equal to each marker, and the widening before, within and after the range.
-    const std::optional<Line> begin = FindLine(file, kHostsBeginMarker);
-    std::optional<Line> end;
-    if (begin) {  // the first end marker, above the begin marker or else below it: one pass in all
-        end = FindLine(file, kHostsEndMarker, 0, begin->begin);
-        if (!end) end = FindLine(file, kHostsEndMarker, begin->next);
-    }
+    // The first line equal to each marker (the first end marker, above the begin marker or below
+    // it), and the widening before, within and after the range.
+    const auto [begin, end] = FindMarkerLines(file);
     if (!begin || !end || end->begin == 0) return false;  // no marker, or the end marker first
     // One pass in three ranges, split where the block starts and where it ends, in either order.
     const std::size_t first = std::min(begin->begin, end->next), second = std::max(begin->begin, end->next);

@@ -213,8 +213,8 @@ TEST(HostsFileLines, SplitAtCrLfCrOrLfWithoutAnExtraLastLine) {
     }
 }
 
-// Long lines are read eight bytes at a time: every kind of line end at every place in and across
-// those eight bytes, in adding and in removing the block.
+// Long lines are read eight or sixteen bytes at a time: every kind of line end at every place in and
+// across those bytes, in adding and in removing the block.
 TEST(HostsFileLines, LineEndsAnywhereInLongLines) {
     struct End {
         std::string bytes;
@@ -222,7 +222,7 @@ TEST(HostsFileLines, LineEndsAnywhereInLongLines) {
     };
     const End ends[] = {{"\r", false}, {"\n", false}, {"\r\n", false}, {"\r\r\n", true}, {"\n\r", true}};
     for (const End& end : ends) {
-        for (std::size_t length = 0; length < 20; ++length) {
+        for (std::size_t length = 0; length < 40; ++length) {
             const std::string first(length, 'a'), second(11, 'b');
             std::vector<std::string> lines = {first, second, "c"};
             if (end.twoEnds) lines = {first, "", second, "", "c"};

@@ -4,28 +4,70 @@
 
 namespace vorlisk {
 
-std::optional<std::string> ReadWholeFile(const std::wstring& path, DWORD& error) {
-    const Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    const auto fail = [&error](DWORD reason) -> std::optional<std::string> {
-        error = reason;
-        return std::nullopt;
-    };
-    if (!file) return fail(GetLastError());
-    LARGE_INTEGER size = {};
-    if (!GetFileSizeEx(file.Get(), &size)) return fail(GetLastError());
-    if (size.QuadPart > 0x7FFFFFFF) return fail(ERROR_FILE_TOO_LARGE);
-    std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
+namespace {
+
+// The whole file from the start: false when it could not be read.
+bool ReadAllOf(HANDLE file, std::string& bytes, DWORD& error) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         DWORD read = 0;
-        if (!ReadFile(file.Get(), bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &read, nullptr))
-            return fail(GetLastError());
+        if (!ReadFile(file, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &read, nullptr)) {
+            error = GetLastError();
+            return false;
+        }
         if (read == 0) break;  // shorter than reported: keep what is there
         done += read;
     }
     bytes.resize(done);
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadWholeFile(const std::wstring& path, DWORD& error) {
+    const Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER size = {};
+    if (!file || !GetFileSizeEx(file.Get(), &size)) {
+        error = GetLastError();
+        return std::nullopt;
+    }
+    if (size.QuadPart > 0x7FFFFFFF) {
+        error = ERROR_FILE_TOO_LARGE;
+        return std::nullopt;
+    }
+    std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
+    if (!ReadAllOf(file.Get(), bytes, error)) return std::nullopt;
     return bytes;
+}
+
+FileView::FileView(const std::wstring& path, DWORD& error) {
+    file_.Reset(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER size = {};
+    if (!file_ || !GetFileSizeEx(file_.Get(), &size)) {
+        error = GetLastError();
+    } else if (size.QuadPart > 0x7FFFFFFF) {
+        error = ERROR_FILE_TOO_LARGE;
+    } else if (static_cast<std::size_t>(size.QuadPart) < kViewedFrom) {
+        copy_.resize(static_cast<std::size_t>(size.QuadPart));
+        open_ = ReadAllOf(file_.Get(), copy_, error);
+    } else {
+        mapping_.Reset(CreateFileMappingW(file_.Get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
+        if (mapping_) view_.Reset(MapViewOfFile(mapping_.Get(), FILE_MAP_READ, 0, 0, 0));
+        if (!view_) error = GetLastError();
+        size_ = static_cast<std::size_t>(size.QuadPart);
+        open_ = static_cast<bool>(view_);
+    }
+    if (!open_) Release();
+}
+
+void FileView::Release() {
+    view_.Reset();
+    mapping_.Reset();
+    file_.Reset();
+    size_ = 0;
+    copy_ = {};
 }
 
 std::vector<std::wstring> FileNamesIn(const std::wstring& folder) {

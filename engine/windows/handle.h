@@ -1,5 +1,5 @@
-// The owners of the Windows layer: each holds one handle, key, library, SID, level or block of
-// memory and releases it once, when it goes out of scope or is reset; moved, never copied (a copy
+// The owners of the Windows layer: each holds one handle, key, library, SID, level, block of
+// memory or view of a file and releases it once, when it goes out of scope or is reset; moved, never copied (a copy
 // would release twice). COM pointers, strings and variants are in com_ptr.h. Windows builds only.
 #pragma once
 
@@ -79,6 +79,9 @@ struct SaferLevelTraits : NullIsEmpty<SAFER_LEVEL_HANDLE> {
 struct LocalMemoryTraits : NullIsEmpty<HLOCAL> {
     static void Release(HLOCAL memory) { LocalFree(memory); }
 };
+struct MappedViewTraits : NullIsEmpty<const void*> {
+    static void Release(const void* view) { UnmapViewOfFile(view); }
+};
 struct ServiceHandleTraits : NullIsEmpty<SC_HANDLE> {
     static void Release(SC_HANDLE handle) { CloseServiceHandle(handle); }
 };
@@ -91,5 +94,6 @@ using AllocatedSid = Owned<AllocatedSidTraits>;         // AllocateAndInitialize
 using SaferLevel = Owned<SaferLevelTraits>;             // SaferCreateLevel
 using LocalMemory = Owned<LocalMemoryTraits>;           // what the system allocated for us with LocalAlloc
 using ServiceHandle = Owned<ServiceHandleTraits>;       // the service control manager and its services
+using MappedView = Owned<MappedViewTraits>;             // MapViewOfFile
 
 }  // namespace vorlisk

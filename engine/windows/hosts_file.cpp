@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cwchar>
+#include <iterator>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -59,16 +61,16 @@ bool RealRemove(const wchar_t* path) {
 // Never leaves the file half-written or lost: the new bytes go to a file beside it, which then takes
 // its place in one step (keeping the original's attributes and security), the original becoming the
 // backup. If the replace fails, the original is put back from wherever the replace left it before
-// anything is deleted; the backup goes only once the hosts file holds its new or its original bytes.
-// Large pieces are written straight from the bytes read, small ones gathered first: no copy of the
-// whole file is made.
+// anything is deleted; the backup goes only once the hosts file holds its new or its original bytes,
+// and only after the view of the original has ended. Large pieces are written straight from that
+// view, small ones gathered first: no copy of the whole file is made.
 class ReplacingFile final : public ByteSink {
 public:
-    ReplacingFile(std::wstring path, std::string_view original, const ReplaceOperations& operations)
+    ReplacingFile(std::wstring path, FileView& original, const ReplaceOperations& operations)
         : path_(std::move(path)), backup_(path_ + kBackupSuffix), original_(original), operations_(operations) {}
     ~ReplacingFile() {
         file_.Reset();
-        if (created_ && !replaced_) operations_.remove(temporary_);
+        if (created_ && !replaced_) operations_.remove(temporary_.c_str());
     }
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
@@ -76,10 +78,19 @@ public:
     void Open(std::size_t) override {
         const std::size_t slash = path_.find_last_of(L"\\/");
         const std::wstring folder = slash == std::wstring::npos ? L"." : path_.substr(0, slash);
-        if (GetTempFileNameW(folder.c_str(), L"vlk", 0, temporary_) == 0) return;
-        created_ = true;
-        file_.Reset(CreateFileW(temporary_, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        ok_ = static_cast<bool>(file_);
+        // Named as GetTempFileNameW names them, but created and opened in one call, never an
+        // existing file: "vlk", four hex digits, ".tmp", the first name not taken.
+        LARGE_INTEGER now = {};
+        QueryPerformanceCounter(&now);
+        const unsigned first = static_cast<unsigned>(now.QuadPart) ^ GetCurrentProcessId();
+        for (unsigned attempt = 0; attempt < 0x10000 && !file_; ++attempt) {
+            wchar_t name[16];
+            swprintf(name, std::size(name), L"\\vlk%04X.tmp", (first + attempt) & 0xFFFF);
+            temporary_ = folder + name;
+            file_.Reset(CreateFileW(temporary_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+            if (!file_ && GetLastError() != ERROR_FILE_EXISTS) break;
+        }
+        created_ = ok_ = static_cast<bool>(file_);
         pending_.reserve(kGather);
     }
 
@@ -99,8 +110,9 @@ public:
         file_.Reset();
         // A backup kept by an earlier failed step may be the only copy of that hosts file.
         if (!NotThere(backup_)) return false;
-        if (operations_.replace(path_.c_str(), temporary_, backup_.c_str()) == 0) {
+        if (operations_.replace(path_.c_str(), temporary_.c_str(), backup_.c_str()) == 0) {
             replaced_ = true;
+            original_.Release();
             operations_.remove(backup_.c_str());
             return true;
         }
@@ -112,20 +124,24 @@ private:
     static constexpr std::size_t kGather = 1 << 16;
 
     // After a failed replace, the original is where the replace left it: in place, or renamed to the
-    // backup. Failing both, its bytes are written anew (without the original's security).
+    // backup. Failing both, its bytes are written anew (without the original's security). Its bytes
+    // are copied and the view ended first: a file that the replace marked for deletion goes only
+    // once nothing holds it open, and must be seen gone before it is put back.
     bool PutOriginalBack() {
+        const std::string original(original_.Bytes());
+        original_.Release();
         if (NotThere(path_)) {
             if (!NotThere(backup_)) operations_.move(backup_.c_str(), path_.c_str());
-            else WriteNewFile(path_, original_);
+            else WriteNewFile(path_, original);
         }
         DWORD error = 0;
-        return ReadWholeFile(path_, error) == original_;
+        return ReadWholeFile(path_, error) == original;
     }
 
     std::wstring path_, backup_;
-    std::string_view original_;
+    FileView& original_;
     const ReplaceOperations& operations_;
-    wchar_t temporary_[MAX_PATH + 1] = {};
+    std::wstring temporary_;
     bool created_ = false, ok_ = false, replaced_ = false;
     Handle file_;
     std::string pending_;
@@ -149,10 +165,10 @@ bool RemoveHostsBlock() { return RemoveHostsBlock(RealReplaceOperations()); }
 bool AddHostsBlock(const ReplaceOperations& operations) {
     try {
         DWORD error = 0;
-        const std::optional<std::string> bytes = ReadWholeFile(HostsFilePath(), error);
-        if (!bytes) return false;
-        ReplacingFile file(HostsFilePath(), *bytes, operations);
-        if (!AddHostsBlockToFile(*bytes, file)) return true;  // the block is there already
+        FileView original(HostsFilePath(), error);
+        if (!original) return false;
+        ReplacingFile file(HostsFilePath(), original, operations);
+        if (!AddHostsBlockToFile(original.Bytes(), file)) return true;  // the block is there already
         return file.Commit();
     } catch (...) {
         return false;
@@ -162,11 +178,11 @@ bool AddHostsBlock(const ReplaceOperations& operations) {
 bool RemoveHostsBlock(const ReplaceOperations& operations) {
     try {
         DWORD error = 0;
-        const std::optional<std::string> bytes = ReadWholeFile(HostsFilePath(), error);
+        FileView original(HostsFilePath(), error);
         // A file that is not there holds no block; one that is there but cannot be read may.
-        if (!bytes) return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-        ReplacingFile file(HostsFilePath(), *bytes, operations);
-        if (!RemoveHostsBlockFromFile(*bytes, file)) return true;
+        if (!original) return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+        ReplacingFile file(HostsFilePath(), original, operations);
+        if (!RemoveHostsBlockFromFile(original.Bytes(), file)) return true;
         return file.Commit();
     } catch (...) {
         return false;
@@ -178,10 +194,10 @@ bool ReplaceHostsFile(std::string_view bytes) { return ReplaceHostsFile(bytes, R
 bool ReplaceHostsFile(std::string_view bytes, const ReplaceOperations& operations) {
     try {
         DWORD error = 0;
-        const std::optional<std::string> original = ReadWholeFile(HostsFilePath(), error);
+        FileView original(HostsFilePath(), error);
         // No file to replace: a new one, never over one that appeared meanwhile.
         if (!original) return (error == ERROR_FILE_NOT_FOUND) && WriteNewFile(HostsFilePath(), bytes);
-        ReplacingFile file(HostsFilePath(), *original, operations);
+        ReplacingFile file(HostsFilePath(), original, operations);
         file.Open(bytes.size());
         file.Append(bytes);
         return file.Commit();

@@ -297,6 +297,14 @@ unsigned long CannotMoveReplacement2(const wchar_t* replaced, const wchar_t*, co
 }
 unsigned long AccessDenied(const wchar_t*, const wchar_t*, const wchar_t*) { return ERROR_ACCESS_DENIED; }
 bool MoveRefused(const wchar_t*, const wchar_t*) { return false; }
+// Windows refuses to delete a file while a view of it exists, which Wine allows: a file still open
+// anywhere (the view's file stays open with it) is refused here as Windows would refuse it.
+bool RemoveUnlessHeld(const wchar_t* path) {
+    const HANDLE alone = CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (alone == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(alone);
+    return DeleteFileW(path) != 0;
+}
 
 TEST_F(HostsFile, AFailedReplaceLeavesTheOriginalInPlaceAndNothingBesideIt) {
     struct Case {
@@ -315,27 +323,37 @@ TEST_F(HostsFile, AFailedReplaceLeavesTheOriginalInPlaceAndNothingBesideIt) {
         {"access denied, nothing moved", AccessDenied, nullptr, false, false},
         {"1177, and the backup cannot be moved back", CannotMoveReplacement2, MoveRefused, false, true},
     };
-    const std::string withoutBlock = Encode({"127.0.0.1 localhost"}, Encoding::Ansi);
-    const std::string withBlock = withoutBlock + Encode(HostsBlockLines(), Encoding::Ansi);
-    const std::string afterRemove = withoutBlock + Encode({"", "", "", ""}, Encoding::Ansi);
     const std::wstring backup = HostsBackupPath();
-    for (const Case& c : cases) {
-        ReplaceOperations operations = RealReplaceOperations();
-        operations.replace = c.replace;
-        if (c.move) operations.move = c.move;
-        for (const bool adding : {true, false}) {
-            const std::string before = adding ? withoutBlock : withBlock;
-            const std::string after = adding ? withBlock : afterRemove;
-            Write(before);
-            EXPECT_EQ(adding ? AddHostsBlock(operations) : RemoveHostsBlock(operations), c.tookEffect) << c.name;
-            EXPECT_FALSE(TemporaryLeft()) << c.name;
-            if (c.backupKept) {
-                EXPECT_EQ(Read(), "<missing>") << c.name;
-                EXPECT_EQ(ReadAll(backup), before) << c.name;
-                ASSERT_TRUE(DeleteFileW(backup.c_str()));
-            } else {
-                EXPECT_EQ(Read(), c.tookEffect ? after : before) << c.name;
-                EXPECT_EQ(GetFileAttributesW(backup.c_str()), INVALID_FILE_ATTRIBUTES) << c.name;
+    // A small file is read; one of a megabyte or more is seen through a view of it.
+    for (const std::size_t lines : {std::size_t{1}, std::size_t{30000}}) {
+        const std::string withoutBlock = Encode(std::vector<std::string>(lines, "127.0.0.1 localhost.localdomain.example"), Encoding::Ansi);
+        const std::string withBlock = withoutBlock + Encode(HostsBlockLines(), Encoding::Ansi);
+        const std::string afterRemove = withoutBlock + Encode({"", "", "", ""}, Encoding::Ansi);
+        ASSERT_EQ(withoutBlock.size() >= (std::size_t{1} << 20), lines > 1);
+        const auto same = [](const std::optional<std::string>& read, const std::string& expected) {
+            return read == expected ? ::testing::AssertionSuccess()
+                                    : ::testing::AssertionFailure() << (read ? read->size() : 0) << " bytes, not " << expected.size();
+        };
+        for (const Case& c : cases) {
+            ReplaceOperations operations = RealReplaceOperations();
+            operations.replace = c.replace;
+            if (c.move) operations.move = c.move;
+            operations.remove = RemoveUnlessHeld;
+            for (const bool adding : {true, false}) {
+                const std::string before = adding ? withoutBlock : withBlock;
+                const std::string after = adding ? withBlock : afterRemove;
+                const std::string where = std::string(c.name) + (adding ? ", adding " : ", removing ") + std::to_string(lines);
+                Write(before);
+                EXPECT_EQ(adding ? AddHostsBlock(operations) : RemoveHostsBlock(operations), c.tookEffect) << where;
+                EXPECT_FALSE(TemporaryLeft()) << where;
+                if (c.backupKept) {
+                    EXPECT_EQ(GetFileAttributesW(path_.c_str()), INVALID_FILE_ATTRIBUTES) << where;
+                    EXPECT_TRUE(same(ReadAll(backup), before)) << where;
+                    ASSERT_TRUE(DeleteFileW(backup.c_str()));
+                } else {
+                    EXPECT_TRUE(same(ReadAll(path_), c.tookEffect ? after : before)) << where;
+                    EXPECT_EQ(GetFileAttributesW(backup.c_str()), INVALID_FILE_ATTRIBUTES) << where;
+                }
             }
         }
     }
