@@ -15,12 +15,6 @@ Target ValueTarget(RegistryRoot root, const std::wstring& path, const std::wstri
     return {TargetKind::Value, root, path, name};
 }
 
-// `path` is `key` or lies below it.
-bool AtOrBelow(const std::wstring& path, const std::wstring& key) {
-    if (path.size() < key.size() || !EqualsIgnoringAsciiCase(path.substr(0, key.size()), key)) return false;
-    return path.size() == key.size() || path[key.size()] == L'\\';
-}
-
 std::wstring Key(RegistryRoot root, const std::wstring& path) { return std::wstring(RootName(root)) + L" " + path; }
 
 }  // namespace
@@ -48,14 +42,7 @@ TargetState RecordingRestore::Read(const Target& target) const {
     }
     default: break;
     }
-    for (const KnownTarget& known : machine_.targets)
-        if (SameTarget(known.target, target)) return known.state;
-    switch (target.kind) {
-    case TargetKind::Service:
-    case TargetKind::Task: return NotApplicable();
-    case TargetKind::Hibernation: return Word(L"on");
-    default: return Absent();
-    }
+    return DescribedState(machine_.targets, target);
 }
 
 void RecordingRestore::SetState(const Target& target, TargetState state) {
@@ -72,21 +59,21 @@ bool RecordingRestore::HoldsAnything(RegistryRoot root, const std::wstring& path
     for (const KnownTarget& known : machine_.targets) {
         const Target& t = known.target;
         if (t.kind != TargetKind::Value || t.root != root || !known.state.value) continue;
-        if (below ? AtOrBelow(t.path, path) && t.path.size() > path.size() : EqualsIgnoringAsciiCase(t.path, path))
+        if (below ? AtOrBelowKey(t.path, path) && t.path.size() > path.size() : EqualsIgnoringAsciiCase(t.path, path))
             return true;
     }
     if (!below) return false;
     for (const auto& [keyRoot, key] : machine_.keys)
-        if (keyRoot == root && AtOrBelow(key, path) && key.size() > path.size()) return true;
+        if (keyRoot == root && AtOrBelowKey(key, path) && key.size() > path.size()) return true;
     return false;
 }
 
 bool RecordingRestore::HasKey(RegistryRoot root, const std::wstring& path) const {
     for (const auto& [keyRoot, key] : machine_.keys)
-        if (keyRoot == root && AtOrBelow(key, path)) return true;
+        if (keyRoot == root && AtOrBelowKey(key, path)) return true;
     for (const KnownTarget& known : machine_.targets)
         if (known.target.kind == TargetKind::Value && known.target.root == root && known.state.value &&
-            AtOrBelow(known.target.path, path))
+            AtOrBelowKey(known.target.path, path))
             return true;
     return false;
 }

@@ -79,8 +79,8 @@ std::wstring RecordingSystem::GetWindowsDir() {
     return calls_.back().answer = machine_.windowsDir;
 }
 
-TargetState RecordingSystem::ReadTarget(const Target& target) {
-    for (const KnownTarget& known : machine_.targets)
+TargetState DescribedState(const std::vector<KnownTarget>& targets, const Target& target) {
+    for (const KnownTarget& known : targets)
         if (SameTarget(known.target, target)) return known.state;
     switch (target.kind) {
     case TargetKind::Service:
@@ -90,15 +90,12 @@ TargetState RecordingSystem::ReadTarget(const Target& target) {
     }
 }
 
-namespace {
-
-// `key` is `level` or lies below it.
-bool IsAtOrBelow(const std::wstring& key, const std::wstring& level) {
-    return key.size() >= level.size() && EqualsIgnoringAsciiCase(key.substr(0, level.size()), level) &&
-           (key.size() == level.size() || key[level.size()] == L'\\');
+bool AtOrBelowKey(const std::wstring& path, const std::wstring& key) {
+    return path.size() >= key.size() && EqualsIgnoringAsciiCase(path.substr(0, key.size()), key) &&
+           (path.size() == key.size() || path[key.size()] == L'\\');
 }
 
-}  // namespace
+TargetState RecordingSystem::ReadTarget(const Target& target) { return DescribedState(machine_.targets, target); }
 
 std::optional<std::wstring> RecordingSystem::DeepestExistingKey(RegistryRoot root, const std::wstring& path) {
     std::vector<std::wstring> keys;
@@ -111,7 +108,7 @@ std::optional<std::wstring> RecordingSystem::DeepestExistingKey(RegistryRoot roo
     std::wstring deepest;
     for (std::size_t end = path.find(L'\\', 1);; end = path.find(L'\\', end + 1)) {
         const std::wstring level = path.substr(0, end);
-        const bool exists = std::any_of(keys.begin(), keys.end(), [&](const std::wstring& key) { return IsAtOrBelow(key, level); });
+        const bool exists = std::any_of(keys.begin(), keys.end(), [&](const std::wstring& key) { return AtOrBelowKey(key, level); });
         if (!exists) break;
         deepest = level;
         if (end == std::wstring::npos) break;

@@ -19,6 +19,12 @@ struct KnownTarget {
     TargetState state;
 };
 
+// The target's state among those listed: as listed, or else as on a machine nothing has touched.
+TargetState DescribedState(const std::vector<KnownTarget>& targets, const Target& target);
+
+// `path` is the registry key `key` or lies below it, ASCII case ignored as Windows ignores it.
+bool AtOrBelowKey(const std::wstring& path, const std::wstring& key);
+
 struct DescribedMachine {
     bool is64BitOs = true;
     std::wstring windowsDir = L"C:\\Windows";

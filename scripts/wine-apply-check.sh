@@ -12,12 +12,9 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 exe=$1 checker=$2
 export WINEPREFIX=$3
 source "$here/prepare-prefix.sh"
-work=$(mktemp -d)
-stop() { end_server; rm -rf "$work"; }
-trap stop EXIT
+source "$here/check-helpers.sh"
 
 fresh_prefix
-run() { "$WINE64" "$@" </dev/null; }
 
 # A run must end with status 0, or with 1 where every failed step is one of the commands that Wine 8
 # carries out without changing anything: `sc config` (Wine has none), `schtasks` (cannot change a

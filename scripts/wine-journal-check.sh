@@ -18,21 +18,9 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 exe=$1 checker=$2
 export WINEPREFIX=$3
 source "$here/prepare-prefix.sh"
-work=$(mktemp -d)
-pids=()
-stop() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    end_server
-    rm -rf "$work"
-}
-trap stop EXIT
+source "$here/check-helpers.sh"
 
 fresh_prefix
-run() { "$WINE64" "$@" </dev/null; }
-cli() { run "$exe" "$@" 2>"$work/err" | tr -d '\r'; return "${PIPESTATUS[0]}"; }
-reg() { run reg "$@" >/dev/null 2>&1 || { echo "FAIL: reg $*"; exit 1; }; }
-failed=0
-fail() { echo "FAIL: $*"; failed=1; }
 journals=$WINEPREFIX/drive_c/ProgramData/Vorlisk/Journal
 newest() { ls "$journals"/*.journal 2>/dev/null | sort | tail -n 1; }
 # A path of this machine as the prefix's programs name it (drive Z: is the root).
@@ -96,6 +84,7 @@ has_lines() { local j; j=$(newest); [ "$j" != "$journal" ] && [ "$(wc -l <"$j")"
 wait_for has_lines || fail "the undo wrote no journal lines"
 kill -9 "$undo_pid" 2>/dev/null && killed=1 || killed=0
 wait "$undo_pid" 2>/dev/null
+ended "$undo_pid"
 undo_journal=$(newest)
 [ "$killed" -eq 1 ] || echo "note: the undo ended before it could be killed; its journal is still checked"
 "$WINE64" "$checker" covers "$(winpath "$undo_journal")" "$(winpath "$work/before-undo")" \
@@ -126,6 +115,7 @@ status=$?
 [ "$(count_journals)" -eq "$before" ] || fail "a refused run or prune changed the journals"
 touch "$WINEPREFIX/drive_c/release-lock"
 wait "$holder"
+ended "$holder"
 cli runs --prune 1 >"$work/pruned"
 status=$?
 [ $status -eq 0 ] && [ "$(count_journals)" -eq 1 ] && [ "$(wc -l <"$work/pruned")" -eq 1 ] ||

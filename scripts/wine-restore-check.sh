@@ -17,21 +17,9 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 exe=$1 snapshot=$2
 export WINEPREFIX=$3
 source "$here/prepare-prefix.sh"
-work=$(mktemp -d)
-apply_pid=
-stop() {
-    [ -z "$apply_pid" ] || kill -KILL "$apply_pid" 2>/dev/null
-    end_server
-    rm -rf "$work"
-}
-trap stop EXIT
+source "$here/check-helpers.sh"
 
 fresh_prefix
-run() { "$WINE64" "$@" </dev/null; }
-cli() { run "$exe" "$@" 2>"$work/err" | tr -d '\r'; return "${PIPESTATUS[0]}"; }
-reg() { run reg "$@" >/dev/null 2>&1 || { echo "FAIL: reg $*"; exit 1; }; }
-failed=0
-fail() { echo "FAIL: $*"; failed=1; }
 
 hosts=$WINEPREFIX/drive_c/windows/system32/drivers/etc/hosts
 journals=$WINEPREFIX/drive_c/ProgramData/Vorlisk/Journal
@@ -103,6 +91,7 @@ last_id=$(newest_run)
 # Started directly, not through a function, so that the process id is the program's own.
 "$WINE64" "$exe" apply --select "$select" </dev/null >/dev/null 2>&1 &
 apply_pid=$!
+pids+=("$apply_pid")
 killed=
 for _ in $(seq 1 600); do
     id=$(newest_run)
@@ -114,7 +103,7 @@ for _ in $(seq 1 600); do
     sleep 0.05
 done
 wait "$apply_pid" 2>/dev/null
-apply_pid=
+ended "$apply_pid"
 killed_id=$(newest_run)
 [ "$killed_id" != "$last_id" ] || { echo "FAIL: the killed apply left no journal"; exit 1; }
 if [ -n "$killed" ]; then

@@ -10,13 +10,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 exe=$1
 export WINEPREFIX=$2
 source "$here/prepare-prefix.sh"
-work=$(mktemp -d)
-stop() {
-    end_server
-    rm -rf "$work"
-}
-trap stop EXIT
-cli() { "$WINE64" "$exe" "$@" </dev/null 2>"$work/err" | tr -d '\r'; return "${PIPESTATUS[0]}"; }
+source "$here/check-helpers.sh"
 
 fresh_prefix
 
@@ -37,7 +31,6 @@ cli status --select all --scope machine --steps >"$work/after"
 cli status --select "$select" --scope user >"$work/user-status"
 user_status=$?
 
-failed=0
 if ! cmp -s "$work/before" "$work/after"; then
     echo "FAIL: apply --scope user changed the machine part (< before, > after):"
     diff "$work/before" "$work/after" | head -20

@@ -12,16 +12,9 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 exe=$1
 export WINEPREFIX=$2
 source "$here/prepare-prefix.sh"
-work=$(mktemp -d)
-stop() { end_server; rm -rf "$work"; }
-trap stop EXIT
+source "$here/check-helpers.sh"
 
 fresh_prefix
-run() { "$WINE64" "$@" </dev/null; }
-cli() { run "$exe" "$@" 2>"$work/err" | tr -d '\r'; return "${PIPESTATUS[0]}"; }
-reg() { run reg "$@" >/dev/null 2>&1 || { echo "FAIL: reg $*"; exit 1; }; }
-failed=0
-fail() { echo "FAIL: $*"; failed=1; }
 
 # The undo of these leaves part of what the apply wrote: after the undo, `status` reads them
 # `partly`. CheckBox143's undo puts the sleep timeout back, but leaves the hibernation timeout at 0

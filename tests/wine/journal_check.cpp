@@ -25,23 +25,13 @@
 #include "engine/text.h"
 #include "engine/windows/journal_folder.h"
 #include "engine/windows/target_reads.h"
+#include "wine_test_support.h"
 
 namespace {
 
 using vorlisk::RegistryRoot;
 using vorlisk::Target;
 using vorlisk::TargetState;
-
-std::vector<std::wstring> Split(const std::wstring& line) {
-    std::vector<std::wstring> fields;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t tab = line.find(L'\t', start);
-        fields.push_back(line.substr(start, tab - start));
-        if (tab == std::wstring::npos) return fields;
-        start = tab + 1;
-    }
-}
 
 std::string ReadAll(std::istream& in) { return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()); }
 
@@ -51,7 +41,7 @@ std::vector<Target> PlanValues(const std::string& plan) {
     std::istringstream lines(plan);
     std::string raw;
     while (std::getline(lines, raw)) {
-        const std::vector<std::wstring> f = Split(vorlisk::FromUtf8(raw));
+        const std::vector<std::wstring> f = vorlisk::testing::TabFields(vorlisk::FromUtf8(raw));
         if (f.size() < 5 || (f[1] != L"SetDword" && f[1] != L"SetString" && f[1] != L"DeleteValue")) continue;
         const Target t{vorlisk::TargetKind::Value, f[2] == L"HKLM" ? RegistryRoot::HKLM : RegistryRoot::HKCU, f[3], f[4]};
         bool seen = false;

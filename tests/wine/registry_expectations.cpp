@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/text.h"
+#include "wine_test_support.h"
 
 namespace {
 
@@ -24,22 +25,6 @@ struct Expected {
     DWORD dword = 0;
     std::wstring text;
 };
-
-std::vector<std::wstring> Split(const std::wstring& line) {
-    std::vector<std::wstring> fields;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t tab = line.find(L'\t', start);
-        fields.push_back(line.substr(start, tab - start));
-        if (tab == std::wstring::npos) return fields;
-        start = tab + 1;
-    }
-}
-
-std::wstring Lower(std::wstring s) {
-    for (wchar_t& c : s) c = vorlisk::AsciiLower(c);
-    return s;
-}
 
 std::string Describe(const Expected& e) {
     return vorlisk::ToUtf8(e.root + e.path + L" \"" + e.name + L"\"");
@@ -54,7 +39,7 @@ int wmain() {
     std::istringstream lines(input);
     std::string raw;
     while (std::getline(lines, raw)) {
-        const std::vector<std::wstring> f = Split(vorlisk::FromUtf8(raw));
+        const std::vector<std::wstring> f = vorlisk::testing::TabFields(vorlisk::FromUtf8(raw));
         if (f.size() < 5) continue;
         Expected e{f[2], f[3], f[4]};
         if (f[1] == L"SetDword" && f.size() == 6) {
@@ -68,7 +53,7 @@ int wmain() {
         } else {
             continue;
         }
-        expected[Lower(e.root + e.path + L"\t" + e.name)] = e;
+        expected[vorlisk::testing::AsciiLowered(e.root + e.path + L"\t" + e.name)] = e;
     }
     if (expected.empty()) {
         std::cout << "no registry step in the plan\n";

@@ -17,23 +17,9 @@
 
 #include "engine/text.h"
 #include "engine/windows/target_reads.h"
+#include "wine_test_support.h"
 
 namespace {
-
-std::vector<std::wstring> Split(const std::wstring& line) {
-    std::vector<std::wstring> fields;
-    for (std::size_t start = 0;;) {
-        const std::size_t tab = line.find(L'\t', start);
-        fields.push_back(line.substr(start, tab - start));
-        if (tab == std::wstring::npos) return fields;
-        start = tab + 1;
-    }
-}
-
-std::wstring Lower(std::wstring s) {
-    for (wchar_t& c : s) c = vorlisk::AsciiLower(c);
-    return s;
-}
 
 std::wstring Hex(const std::string& bytes) {
     static const wchar_t digits[] = L"0123456789abcdef";
@@ -68,15 +54,15 @@ int wmain() {
     std::map<std::wstring, std::wstring> lines;  // by their lowercase form
     std::istringstream plan(input);
     for (std::string raw; std::getline(plan, raw);) {
-        const std::vector<std::wstring> f = Split(vorlisk::FromUtf8(raw));
+        const std::vector<std::wstring> f = vorlisk::testing::TabFields(vorlisk::FromUtf8(raw));
         if (f.size() < 5 || (f[1] != L"SetDword" && f[1] != L"SetString" && f[1] != L"DeleteValue")) continue;
         const vorlisk::RegistryRoot root = f[2] == L"HKLM" ? vorlisk::RegistryRoot::HKLM : vorlisk::RegistryRoot::HKCU;
         const std::wstring& path = f[3];
         const std::wstring value = f[2] + L"\t" + path + L"\t" + f[4];
-        lines[Lower(value)] = value + L"\t" + StateText(vorlisk::ReadRegistryValue(root, path, f[4]));
+        lines[vorlisk::testing::AsciiLowered(value)] = value + L"\t" + StateText(vorlisk::ReadRegistryValue(root, path, f[4]));
         for (std::size_t end = path.find(L'\\', 1);; end = path.find(L'\\', end + 1)) {
             const std::wstring level = f[2] + L"\t" + path.substr(0, end);
-            lines[Lower(level)] = level + L"\tkey " + (KeyExists(root, path.substr(0, end)) ? L"present" : L"absent");
+            lines[vorlisk::testing::AsciiLowered(level)] = level + L"\tkey " + (KeyExists(root, path.substr(0, end)) ? L"present" : L"absent");
             if (end == std::wstring::npos) break;
         }
     }
