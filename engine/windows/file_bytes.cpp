@@ -22,11 +22,9 @@ bool ReadAllOf(HANDLE file, std::string& bytes, DWORD& error) {
     return true;
 }
 
-}  // namespace
-
-std::optional<std::string> ReadWholeFile(const std::wstring& path, DWORD& error) {
-    const Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+// The size of an open file that is read whole, or nullopt with the reason in `error` (the file did
+// not open, its size could not be had, or it is too large to hold).
+std::optional<std::size_t> WholeSize(const Handle& file, DWORD& error) {
     LARGE_INTEGER size = {};
     if (!file || !GetFileSizeEx(file.Get(), &size)) {
         error = GetLastError();
@@ -36,7 +34,17 @@ std::optional<std::string> ReadWholeFile(const std::wstring& path, DWORD& error)
         error = ERROR_FILE_TOO_LARGE;
         return std::nullopt;
     }
-    std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
+    return static_cast<std::size_t>(size.QuadPart);
+}
+
+}  // namespace
+
+std::optional<std::string> ReadWholeFile(const std::wstring& path, DWORD& error) {
+    const Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    const std::optional<std::size_t> size = WholeSize(file, error);
+    if (!size) return std::nullopt;
+    std::string bytes(*size, '\0');
     if (!ReadAllOf(file.Get(), bytes, error)) return std::nullopt;
     return bytes;
 }
@@ -44,19 +52,15 @@ std::optional<std::string> ReadWholeFile(const std::wstring& path, DWORD& error)
 FileView::FileView(const std::wstring& path, DWORD& error) {
     file_.Reset(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
-    LARGE_INTEGER size = {};
-    if (!file_ || !GetFileSizeEx(file_.Get(), &size)) {
-        error = GetLastError();
-    } else if (size.QuadPart > 0x7FFFFFFF) {
-        error = ERROR_FILE_TOO_LARGE;
-    } else if (static_cast<std::size_t>(size.QuadPart) < kViewedFrom) {
-        copy_.resize(static_cast<std::size_t>(size.QuadPart));
+    const std::optional<std::size_t> size = WholeSize(file_, error);
+    if (size && *size < kViewedFrom) {
+        copy_.resize(*size);
         open_ = ReadAllOf(file_.Get(), copy_, error);
-    } else {
+    } else if (size) {
         mapping_.Reset(CreateFileMappingW(file_.Get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
         if (mapping_) view_.Reset(MapViewOfFile(mapping_.Get(), FILE_MAP_READ, 0, 0, 0));
         if (!view_) error = GetLastError();
-        size_ = static_cast<std::size_t>(size.QuadPart);
+        size_ = *size;
         open_ = static_cast<bool>(view_);
     }
     if (!open_) Release();
