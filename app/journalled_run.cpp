@@ -19,6 +19,15 @@ void Refuse(const std::wstring& text, UINT icon) {
 
 }  // namespace
 
+void TellMovedAside(const JournalFolderResult& folder) {
+    const std::vector<std::wstring> notes = folder.MovedAsideNotes();
+    if (notes.empty()) return;
+    std::wstring text = L"A folder of Vorlisk's journal could be changed by others and was moved aside; the run goes on "
+                        L"with a new one.";
+    for (const std::wstring& note : notes) text += L"\r\n\r\n" + note + L".";
+    Refuse(text, MB_ICONWARNING);
+}
+
 std::unique_ptr<WindowRun> WindowRun::Begin(RunKind kind, const std::function<bool(const Tweak&)>& isTicked) {
     if (runInProgress) {
         Refuse(kAnotherRunInProgress, MB_ICONWARNING);
@@ -27,7 +36,9 @@ std::unique_ptr<WindowRun> WindowRun::Begin(RunKind kind, const std::function<bo
     std::vector<std::wstring> boxes;
     for (const Tweak* tweak : TweaksInRunOrder())
         if (isTicked(*tweak)) boxes.push_back(tweak->Control);
-    JournalSession session = OpenJournalSession(kind, std::move(boxes));
+    // The window's runs change the user's registry too: both locks.
+    JournalSession session = OpenJournalSession(kind, std::move(boxes), JournalPlace::Machine, UserRegistry::MayChange);
+    TellMovedAside(session.folder);
     if (session.status == JournalSession::Status::Busy) {
         Refuse(session.message, MB_ICONWARNING);  // 0x50030
         return nullptr;

@@ -11,6 +11,9 @@
 
 namespace vorlisk {
 
+// Says which levels of the journal folder were moved aside, if any (a warning; the run goes on).
+void TellMovedAside(const JournalFolderResult& folder);
+
 class WindowRun {
 public:
     // Nothing after a message box that said why the run may not start; nothing has changed then.

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/form1_layout.h"
+#include "app/journalled_run.h"
 #include "app/restore_report.h"
 #include "cli/machine_restore.h"
 #include "engine/journal_trust.h"
@@ -143,11 +144,12 @@ LRESULT TRestoreDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
 
 bool RestoreRunFromWindow(HWND owner) {
     const JournalFolderResult folder = OpenJournalFolder();
+    TellMovedAside(folder);
     if (!folder.ok()) {
         ShowError(L"The journal folder cannot be trusted: " + folder.Message());
         return false;
     }
-    auto machine = std::make_unique<MachineRestore>(folder.folder);
+    auto machine = std::make_unique<MachineRestore>(folder);
     const std::vector<RunListing> runs = ListRuns(machine->Journals());
     std::optional<std::size_t> chosen;
     {
@@ -158,7 +160,7 @@ bool RestoreRunFromWindow(HWND owner) {
     const RunListing& run = runs[*chosen];
 
     OwnerDisabled disabled(owner);
-    switch (machine->Journals().TakeLock()) {
+    switch (machine->Journals().TakeLock(JournalStore::LockFor::Restore)) {
     case JournalStore::Lock::Taken: break;
     case JournalStore::Lock::Busy: Show({kAnotherRunInProgress, kMbOkWarningTop}); return false;
     case JournalStore::Lock::Failed: ShowError(L"The run lock could not be taken; nothing was changed."); return false;

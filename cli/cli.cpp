@@ -377,7 +377,7 @@ int Runs(const Options& o, JournalPlace place, Output& out, Output& err, const C
     const std::unique_ptr<JournalStore> store = platform->openJournals(place, err);
     if (!store) return 1;
     if (o.prune) {
-        const JournalStore::Lock lock = store->TakeLock();
+        const JournalStore::Lock lock = store->TakeLock(JournalStore::LockFor::Journals);
         if (lock == JournalStore::Lock::Busy) {
             err << ToUtf8(kAnotherRunInProgress) << '\n';
             return 3;

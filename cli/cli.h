@@ -48,8 +48,11 @@ public:
     // A file's bytes; nothing when it cannot be read or is not to be trusted.
     virtual std::optional<std::string> Read(const std::wstring& name) = 0;
     virtual bool Remove(const std::wstring& name) = 0;
+    // What a lock is for: the journals alone (pruning them), or a restore, which may change the
+    // user's registry and so holds that user's lock too.
+    enum class LockFor { Journals, Restore };
     // The run lock, held from a Taken answer for as long as the store lives.
-    virtual Lock TakeLock() = 0;
+    virtual Lock TakeLock(LockFor what) = 0;
 };
 
 // What only the Windows build can do: read the real machine, run for real.

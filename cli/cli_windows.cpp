@@ -68,6 +68,18 @@ Identity ThisProcessIdentity() {
     return RunsAsAdministrator() ? Identity::Elevated : Identity::Unelevated;
 }
 
+// Levels of the journal folder that were someone else's, moved aside: the run goes on without them.
+void TellMovedAside(const JournalFolderResult& folder, Output& err) {
+    for (const std::wstring& note : folder.MovedAsideNotes()) err << "vorlisk-cli: " << ToUtf8(note) << '\n';
+}
+
+// Said once, where the journal is used: nothing can keep other users out of it there.
+void TellUnprotected(const JournalFolderResult& folder, Output& err) {
+    if (!folder.accessListsKept)
+        err << "vorlisk-cli: the journal folder cannot be protected from other users: its file system keeps no "
+               "access lists\n";
+}
+
 void Line(Output& out, const std::wstring& text) {
     out << ToUtf8(text) << '\n';
     out.Flush();
@@ -110,7 +122,11 @@ int Apply(const std::vector<const Tweak*>& ticked, const ApplyOptions& options, 
     // One run at a time, and every change journalled before it is made.
     std::vector<std::wstring> boxes;
     for (const Tweak* tweak : ticked) boxes.push_back(tweak->Control);
-    JournalSession session = OpenJournalSession(undo ? RunKind::Undo : RunKind::Apply, std::move(boxes), options.journal);
+    // The machine's part alone leaves the user's registry to any other run of theirs.
+    const UserRegistry user = options.scope == Scope::Machine ? UserRegistry::Untouched : UserRegistry::MayChange;
+    JournalSession session =
+        OpenJournalSession(undo ? RunKind::Undo : RunKind::Apply, std::move(boxes), options.journal, user);
+    TellMovedAside(session.folder, err);
     if (session.status == JournalSession::Status::Busy) {
         err << ToUtf8(kAnotherRunInProgress) << '\n';
         return 3;
@@ -119,6 +135,7 @@ int Apply(const std::vector<const Tweak*>& ticked, const ApplyOptions& options, 
         err << "vorlisk-cli: " << ToUtf8(session.message) << '\n';
         return 1;
     }
+    TellUnprotected(session.folder, err);
     RunJournal& journal = *session.journal;
 
     const std::unique_ptr<System> system = MakeWindowsSystem();
@@ -188,11 +205,13 @@ std::unique_ptr<System> MakeStatusSystem(Output& err) {
 std::unique_ptr<JournalStore> OpenJournals(JournalPlace place, Output& err) {
     SafeStart();
     const JournalFolderResult folder = OpenJournalFolder(place);
+    TellMovedAside(folder, err);
     if (!folder.ok()) {
         err << "vorlisk-cli: the journal folder cannot be trusted: " << ToUtf8(folder.Message()) << '\n';
         return nullptr;
     }
-    return MakeWindowsJournalStore(folder.folder);
+    TellUnprotected(folder, err);
+    return MakeWindowsJournalStore(folder);
 }
 
 // A run's journal put back, as a run of its own: the lock, a journal, the read-back.
@@ -206,11 +225,13 @@ int Restore(const RestoreRequest& request, Output& out, Output& err) {
     }
     // Unelevated, the user's own journals: their runs changed only what the user may change.
     const JournalFolderResult folder = OpenJournalFolder(request.journal);
+    TellMovedAside(folder, err);
     if (!folder.ok()) {
         err << "vorlisk-cli: the journal folder cannot be trusted: " << ToUtf8(folder.Message()) << '\n';
         return 1;
     }
-    MachineRestore machine(folder.folder);
+    TellUnprotected(folder, err);
+    MachineRestore machine(folder);
     return RunRestore(request, machine.Session(), out, err);
 }
 

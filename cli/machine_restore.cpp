@@ -4,6 +4,7 @@
 
 #include "engine/windows/file_bytes.h"
 #include "engine/windows/journal_folder.h"
+#include "engine/windows/journal_session.h"
 #include "engine/windows/restore_actions.h"
 #include "engine/windows/windows_system.h"
 
@@ -13,42 +14,46 @@ namespace {
 
 class WindowsJournalStore : public JournalStore {
 public:
-    explicit WindowsJournalStore(std::wstring folder) : folder_(std::move(folder)) {}
+    explicit WindowsJournalStore(const JournalFolderResult& folder) : folder_(folder) {}
 
-    std::vector<std::wstring> Names() override { return FileNamesIn(folder_); }
+    std::vector<std::wstring> Names() override { return FileNamesIn(folder_.folder); }
     std::optional<std::string> Read(const std::wstring& name) override {
-        const std::wstring path = folder_ + L"\\" + name;
-        if (CheckJournalFile(path) != Trust::Trusted) return std::nullopt;
-        DWORD error = 0;
-        return ReadWholeFile(path, error);
+        return ReadTrustedJournalFile(folder_.folder + L"\\" + name, folder_.rules);
     }
-    bool Remove(const std::wstring& name) override { return DeleteFileW((folder_ + L"\\" + name).c_str()) != FALSE; }
-    Lock TakeLock() override {
-        RunLock::Attempt attempt = RunLock::Take(folder_);
-        lock_ = std::move(attempt.lock);
-        return attempt.status == RunLock::Status::Taken ? Lock::Taken
-               : attempt.status == RunLock::Status::Busy ? Lock::Busy
-                                                          : Lock::Failed;
+    bool Remove(const std::wstring& name) override {
+        return DeleteFileW((folder_.folder + L"\\" + name).c_str()) != FALSE;
+    }
+    Lock TakeLock(LockFor what) override {
+        std::wstring message;
+        const UserRegistry user = what == LockFor::Restore ? UserRegistry::MayChange : UserRegistry::Untouched;
+        switch (TakeRunLocks(folder_.folder, folder_.place, user, locks_, message)) {
+        case JournalSession::Status::Ready: return Lock::Taken;
+        case JournalSession::Status::Busy: return Lock::Busy;
+        case JournalSession::Status::Refused: return Lock::Failed;
+        }
+        return Lock::Failed;
     }
 
 private:
-    std::wstring folder_;
-    RunLock lock_;
+    JournalFolderResult folder_;
+    RunLocks locks_;
 };
 
 }  // namespace
 
-std::unique_ptr<JournalStore> MakeWindowsJournalStore(std::wstring folder) {
-    return std::make_unique<WindowsJournalStore>(std::move(folder));
+std::unique_ptr<JournalStore> MakeWindowsJournalStore(const JournalFolderResult& folder) {
+    return std::make_unique<WindowsJournalStore>(folder);
 }
 
-MachineRestore::MachineRestore(const std::wstring& folder)
+MachineRestore::MachineRestore(const JournalFolderResult& folder)
     : journals_(MakeWindowsJournalStore(folder)),
       system_(MakeWindowsSystem()),
       actions_(MakeWindowsRestoreActions(folder)),
-      session_{*journals_, *system_, *actions_, RunningUserSid(), NowUtc(),
+      session_{*journals_, *system_, *actions_, RunningUserSid(), NowUtc,
                kThisBuild == BuildVariant::X64 ? Build::X64 : Build::X86, {}} {
-    session_.openOwnJournal = JournalFileOpener(folder, session_.start);
+    session_.openOwnJournal = [folder = folder.folder, sddl = JournalFileSddl(folder.place)](const JournalTime& id) {
+        return JournalFileOpener(folder, id, sddl)();
+    };
 }
 
 }  // namespace vorlisk

@@ -8,17 +8,19 @@
 
 #include "cli/cli.h"
 #include "cli/restore_command.h"
+#include "engine/journal_trust.h"
 
 namespace vorlisk {
 
-// `folder`: a trusted folder (OpenJournalFolder); a journal in it is read only when it may be trusted.
-std::unique_ptr<JournalStore> MakeWindowsJournalStore(std::wstring folder);
+// `folder`: a trusted folder (OpenJournalFolder); a journal in it is read only when it may be trusted
+// by the folder's rules.
+std::unique_ptr<JournalStore> MakeWindowsJournalStore(const JournalFolderResult& folder);
 
-// The journals, the machine and the restore's hands, in one session starting now. COM must be
-// usable on the thread that restores.
+// The journals, the machine and the restore's hands, in one session. COM must be usable on the
+// thread that restores.
 class MachineRestore {
 public:
-    explicit MachineRestore(const std::wstring& folder);
+    explicit MachineRestore(const JournalFolderResult& folder);
     MachineRestore(const MachineRestore&) = delete;
     MachineRestore& operator=(const MachineRestore&) = delete;
 

@@ -81,20 +81,21 @@ RestoreChoice ChooseRestore(const std::wstring& requested, JournalStore& journal
 
 RestoreResult RestoreChosen(const RestoreChoice& choice, RestoreSession& session, bool force, bool dryRun) {
     JournalHeader own;
-    own.start = session.start;
+    own.start = session.now();
+    const JournalTime id = NextJournalId(own.start, session.journals.Names());
     own.kind = RunKind::Restore;
     own.build = session.build;
     own.userSid = session.userSid;
     own.boxes = choice.journal.header->boxes;
     own.restores = choice.id;
-    JournalWriter writer(own, session.openOwnJournal);
-    const RestoreOptions options{force, dryRun, session.userSid, session.start};
+    JournalWriter writer(own, [&] { return session.openOwnJournal(id); });
+    const RestoreOptions options{force, dryRun, session.userSid, id};
     return RestoreRun(choice.journal, session.system, session.actions, dryRun ? nullptr : &writer, options);
 }
 
 int RunRestore(const RestoreRequest& request, RestoreSession& session, Output& out, Output& err) {
     // Held until the session ends: no run may change the machine or the journals meanwhile.
-    switch (session.journals.TakeLock()) {
+    switch (session.journals.TakeLock(JournalStore::LockFor::Restore)) {
     case JournalStore::Lock::Taken: break;
     case JournalStore::Lock::Busy: err << ToUtf8(kAnotherRunInProgress) << '\n'; return 3;
     case JournalStore::Lock::Failed: Say(err, L"the run lock could not be taken; nothing was changed"); return 1;

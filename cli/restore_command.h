@@ -4,6 +4,8 @@
 // the machine and the restore's hands come in a RestoreSession; cli_windows.cpp makes the real one.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,9 +31,10 @@ struct RestoreSession {
     System& system;              // reads the machine
     RestoreActions& actions;     // changes it
     std::wstring userSid;        // the restoring user
-    JournalTime start;           // of this restore: its own journal's id
+    std::function<JournalTime()> now;  // the clock: a restore starts once it holds the lock
     Build build = Build::X64;
-    JournalWriter::Opener openOwnJournal;  // this restore's journal file, created at its first line
+    // This restore's journal file, of its id, created at its first line.
+    std::function<std::unique_ptr<JournalSink>(const JournalTime& id)> openOwnJournal;
 };
 
 // One journal of the folder, as `vorlisk-cli runs` lists it and the window's restore dialog shows it.
@@ -54,7 +57,8 @@ struct RestoreChoice {
 };
 // `id` empty: the newest apply or undo run that no later restore has restored. Call with the lock held.
 RestoreChoice ChooseRestore(const std::wstring& id, JournalStore& journals);
-// Puts a chosen run back as a run of its own, journalled (nothing is written in a dry run).
+// Puts a chosen run back as a run of its own, journalled (nothing is written in a dry run). Call with
+// the lock held: the restore's id follows every run's in the folder.
 RestoreResult RestoreChosen(const RestoreChoice& choice, RestoreSession& session, bool force, bool dryRun);
 
 // Exit status: 0 when everything restorable is back or was as it was, 1 otherwise (or when the

@@ -497,6 +497,53 @@ std::optional<JournalTime> ParseJournalId(std::wstring_view name) {
 
 std::wstring IsoTime(const JournalTime& time) { return FromUtf8(IsoText(time)); }
 
+namespace {
+
+// Days since 1970-01-01 of a proleptic Gregorian date, and back (Howard Hinnant's algorithms).
+std::int64_t DaysFromCivil(std::int64_t y, int m, int d) {
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const std::int64_t yoe = y - era * 400;
+    const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+std::int64_t Milliseconds(const JournalTime& t) {
+    const std::int64_t days = DaysFromCivil(t.year, t.month, t.day);
+    return ((days * 24 + t.hour) * 60 + t.minute) * 60000 + t.second * 1000 + t.millisecond;
+}
+
+JournalTime FromMilliseconds(std::int64_t ms) {
+    std::int64_t days = ms / 86400000, rest = ms % 86400000;
+    if (rest < 0) rest += 86400000, --days;
+    days += 719468;
+    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const std::int64_t doe = days - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    const int year = static_cast<int>(yoe + era * 400 + (month <= 2));
+    return {year, month, day, static_cast<int>(rest / 3600000), static_cast<int>(rest / 60000 % 60),
+            static_cast<int>(rest / 1000 % 60), static_cast<int>(rest % 1000)};
+}
+
+}  // namespace
+
+JournalTime NextJournalId(const JournalTime& now, const std::vector<std::wstring>& names) {
+    std::int64_t next = Milliseconds(now);
+    for (const std::wstring& name : names) {
+        // A hosts side file carries its run's id too: a journal cut before its first line has none.
+        std::wstring_view id = name;
+        if (id.ends_with(L".hosts")) id.remove_suffix(6);
+        else if (!id.ends_with(L".journal")) continue;
+        if (const auto taken = ParseJournalId(id)) next = std::max(next, Milliseconds(*taken) + 1);
+    }
+    return FromMilliseconds(next);
+}
+
 const wchar_t* EntryName(JournalEntry entry) {
     switch (entry) {
     case JournalEntry::Value: return L"value";

@@ -42,6 +42,10 @@ std::wstring JournalFileName(const JournalTime& start);
 std::optional<JournalTime> ParseJournalId(std::wstring_view name);
 // 2026-12-15T08:30:15.123Z.
 std::wstring IsoTime(const JournalTime& time);
+// The id of a run that took the lock at `now`, with `names` the files of its journal folder: the later
+// of now and the newest journal's id plus one millisecond. Ids never collide and sort in the order
+// runs took the lock, even after the clock was set back; the header keeps the real start time.
+JournalTime NextJournalId(const JournalTime& now, const std::vector<std::wstring>& names);
 // The hosts file's bytes before the run, beside the journal: the id followed by ".hosts".
 std::wstring HostsSideFileName(const JournalTime& start);
 

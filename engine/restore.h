@@ -74,7 +74,7 @@ struct RestoreOptions {
     bool force = false;
     bool dryRun = false;      // decide and report only: no change, no journal
     std::wstring userSid;     // the restoring user: HKCU lines of another are left alone
-    JournalTime start;        // the restore's own start, which names its hosts side file
+    JournalTime start;        // the restore's own id, which names its hosts side file
 };
 
 struct RestoreLine {

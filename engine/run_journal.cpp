@@ -55,8 +55,8 @@ void CollectUnconditional(const ActionList& list, std::vector<RunJournal::Change
 
 }  // namespace
 
-RunJournal::RunJournal(JournalHeader header, JournalWriter::Opener open, SideWriter writeSide)
-    : header_(header), writer_(std::move(header), std::move(open)), writeSide_(std::move(writeSide)) {}
+RunJournal::RunJournal(JournalHeader header, JournalTime id, JournalWriter::Opener open, SideWriter writeSide)
+    : header_(header), id_(id), writer_(std::move(header), std::move(open)), writeSide_(std::move(writeSide)) {}
 
 std::vector<RunJournal::Change> RunJournal::ChangesOf(const TweakAction& step, const std::wstring& builtText) {
     std::vector<Change> changes;
@@ -136,7 +136,7 @@ std::optional<JournalRecord> RunJournal::Read(const Change& change, System& syst
         const std::optional<std::string> bytes = system.ReadHostsFile(missing);
         r.prior = bytes ? (HoldsHostsBlock(*bytes) ? Word(L"present") : Absent()) : missing ? Absent() : Unreadable();
         if (bytes) {
-            r.sideFile = HostsSideFileName(header_.start);
+            r.sideFile = HostsSideFileName(id_);
             r.sha256 = Sha256Hex(*bytes);
             if (!writeSide_(r.sideFile, *bytes)) return std::nullopt;
         }

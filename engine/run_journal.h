@@ -24,7 +24,8 @@ public:
     // Writes a new file of this name beside the journal and flushes it; false when it could not.
     using SideWriter = std::function<bool(const std::wstring& name, std::string_view bytes)>;
 
-    RunJournal(JournalHeader header, JournalWriter::Opener open, SideWriter writeSide);
+    // `id` names the run's files (its journal and the hosts file's copy); the header keeps its start.
+    RunJournal(JournalHeader header, JournalTime id, JournalWriter::Opener open, SideWriter writeSide);
 
     // Carries out the journal's reads and writes; by default right here. The window passes one that
     // runs them on a thread of their own while its messages keep flowing.
@@ -75,6 +76,7 @@ private:
     bool Fail(const TweakAction& step, const std::wstring& builtText, const wchar_t* why);
 
     JournalHeader header_;
+    JournalTime id_;
     JournalWriter writer_;
     SideWriter writeSide_;
     Runner runner_;

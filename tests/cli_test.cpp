@@ -267,7 +267,7 @@ struct MemoryJournals : JournalStore {
         return found->second;
     }
     bool Remove(const std::wstring& name) override { return files.erase(name) == 1; }
-    Lock TakeLock() override { return lock; }
+    Lock TakeLock(LockFor) override { return lock; }
 };
 
 std::string JournalBytes(JournalTime start, RunKind kind, std::vector<std::wstring> boxes, int records,

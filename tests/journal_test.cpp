@@ -309,6 +309,27 @@ TEST(JournalWriter, AJournalThatCannotBeWrittenStaysFailed) {
     }
 }
 
+TEST(JournalIds, TheNextIdIsNowOrJustAfterTheNewest) {
+    const JournalTime now{2026, 12, 15, 8, 30, 15, 123};
+    const struct {
+        const char* name;
+        std::vector<std::wstring> names;
+        const wchar_t* id;
+    } cases[] = {
+        {"an empty folder", {}, L"20261215-083015-123"},
+        {"older runs", {L"20261214-000000-000.journal", L"20261215-083015-122.journal"}, L"20261215-083015-123"},
+        {"a run in the same millisecond", {L"20261215-083015-123.journal"}, L"20261215-083015-124"},
+        {"the clock set back an hour", {L"20261215-093015-123.journal"}, L"20261215-093015-124"},
+        {"across a second, a minute, an hour", {L"20261215-095959-999.journal"}, L"20261215-100000-000"},
+        {"across a year", {L"20261231-235959-999.journal"}, L"20270101-000000-000"},
+        {"across February of a leap year", {L"20280228-235959-999.journal"}, L"20280229-000000-000"},
+        {"a side file whose journal was never written", {L"20261216-000000-000.hosts"}, L"20261216-000000-001"},
+        {"other files do not count", {L"run.lock", L"20271215-083015-123.bak", L"restore-point.pending"},
+         L"20261215-083015-123"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(JournalId(NextJournalId(now, c.names)), c.id) << c.name;
+}
+
 TEST(JournalIds, NamedByTheStartTime) {
     const JournalTime start{2026, 12, 15, 8, 30, 15, 123};
     EXPECT_EQ(JournalId(start), L"20261215-083015-123");

@@ -33,7 +33,11 @@ public:
         return file->second;
     }
     bool Remove(const std::wstring& name) override { return files.erase(name) != 0; }
-    Lock TakeLock() override { return lock; }
+    std::vector<LockFor> locks;
+    Lock TakeLock(LockFor what) override {
+        locks.push_back(what);
+        return lock;
+    }
 };
 
 struct FileSink : JournalSink {
@@ -73,14 +77,17 @@ struct Fixture {
     RecordingRestore machine;
     std::string ownJournal;
     bool ownJournalOpened = false;
+    JournalTime ownJournalId;
 
     struct Result {
         int status;
         std::string out, err;
     };
     Result Run(RestoreRequest request) {
-        RestoreSession session{store, machine.Reads(), machine, kSid, kNow, Build::X64, [this] {
+        RestoreSession session{store, machine.Reads(), machine, kSid, [] { return kNow; }, Build::X64,
+                               [this](const JournalTime& id) {
                                    ownJournalOpened = true;
+                                   ownJournalId = id;
                                    return std::make_unique<FileSink>(ownJournal);
                                }};
         StringOutput out, err;
@@ -108,6 +115,21 @@ TEST(RestoreCommand, RestoresTheNamedRunAndWritesItsOwnJournal) {
     ASSERT_EQ(own.records.size(), 1u);
     EXPECT_EQ(own.records[0].prior, ValueState(DwordData(0)));
     EXPECT_EQ(own.records[0].intended, ValueState(DwordData(5)));
+    EXPECT_EQ(f.ownJournalId, kNow);
+    // A restore changes the user's registry too: it holds the user's lock as well.
+    EXPECT_EQ(f.store.locks, std::vector<JournalStore::LockFor>{JournalStore::LockFor::Restore});
+}
+
+TEST(RestoreCommand, ItsIdFollowsTheNewestRunWhenTheClockIsBehind) {
+    Fixture f;
+    // The clock was set back: a run of tomorrow is in the folder.
+    const JournalTime tomorrow{2026, 12, 31, 8, 0, 0, 0};
+    f.store.files = {{L"20261201-080000-000.journal", ApplyJournal(kFirst)},
+                     {L"20261231-080000-000.journal", ApplyJournal(tomorrow, RunKind::Restore, L"20261130-080000-000")}};
+    const auto r = f.Run({L"20261201-080000-000", false, false});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(JournalId(f.ownJournalId), L"20261231-080000-001");
+    EXPECT_EQ(ReadJournal(f.ownJournal).header->start, kNow) << "the header keeps the real start";
 }
 
 TEST(RestoreCommand, WithoutAnIdTakesTheNewestRunNoRestoreHasRestored) {

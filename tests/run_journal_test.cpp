@@ -25,6 +25,8 @@ using namespace steps;
 using Lines = std::vector<std::string>;
 
 const JournalTime kStart{2026, 12, 15, 8, 30, 15, 123};
+// The run's id, after a run of the same millisecond: it, not the start, names the run's files.
+const JournalTime kId{2026, 12, 15, 8, 30, 15, 124};
 
 Tweak MakeTweak(const wchar_t* control, ActionList apply, ActionList tail = {}) {
     Tweak t;
@@ -111,7 +113,7 @@ struct JournalledRun {
         header.userSid = L"S-1-5-21-1-2-3-1001";
         for (const Tweak& t : tweaks) header.boxes.push_back(t.Control);
         return RunJournal(
-            header,
+            header, kId,
             [this]() -> std::unique_ptr<JournalSink> {
                 ++opens;
                 return std::make_unique<Sink>(*this);
@@ -329,15 +331,15 @@ TEST(RunJournal, TheHostsFilesBytesGoBesideTheJournalBeforeItsFirstChangeAndWhat
     JournalledRun run({MakeTweak(L"CheckBox12", {AddHostsBlock()}), MakeTweak(L"CheckBox13", {AddHostsBlock()})}, system);
     RunJournal journal = run.MakeJournal();
     run.Run(journal);
-    EXPECT_EQ(run.events, (Lines{"side file 20261215-083015-123.hosts", "flush: hosts", "AddHostsBlock", "flush: hosts-left",
+    EXPECT_EQ(run.events, (Lines{"side file 20261215-083015-124.hosts", "flush: hosts", "AddHostsBlock", "flush: hosts-left",
                                  "AddHostsBlock", "flush: hosts-left"}));
-    EXPECT_EQ(run.sideFiles, (std::map<std::wstring, std::string>{{L"20261215-083015-123.hosts", "127.0.0.1 localhost\r\n"}}));
+    EXPECT_EQ(run.sideFiles, (std::map<std::wstring, std::string>{{L"20261215-083015-124.hosts", "127.0.0.1 localhost\r\n"}}));
     const auto records = run.Records();
     ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(records[0].entry, JournalEntry::Hosts);
     EXPECT_EQ(records[0].prior, Absent());
     EXPECT_EQ(records[0].intended, Word(L"present"));
-    EXPECT_EQ(records[0].sideFile, L"20261215-083015-123.hosts");
+    EXPECT_EQ(records[0].sideFile, L"20261215-083015-124.hosts");
     EXPECT_EQ(records[0].sha256, Sha256Hex("127.0.0.1 localhost\r\n"));
     EXPECT_EQ(records[1].entry, JournalEntry::HostsLeft);
     EXPECT_EQ(records[1].sha256, Sha256Hex("127.0.0.1 localhost\r\n# [BEGIN] block\r\n"));
@@ -358,7 +360,7 @@ TEST(RunJournal, TheHostsFilesBytesGoBesideTheJournalBeforeItsFirstChangeAndWhat
     refused.sideFails = true;
     RunJournal refusedJournal = refused.MakeJournal();
     const auto outcomes = refused.Run(refusedJournal);
-    EXPECT_EQ(refused.events, (Lines{"side file 20261215-083015-123.hosts"}));
+    EXPECT_EQ(refused.events, (Lines{"side file 20261215-083015-124.hosts"}));
     EXPECT_EQ(refused.opens, 0);
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(outcomes[0].failedSteps.size(), 1u);
@@ -407,7 +409,7 @@ TEST(RunJournal, ItsReadsAndWritesGoThroughItsRunner) {
                                  "SetDword HKLM \\Software\\Policies\\Vorlisk A 1", "Is64BitOs",
                                  "(", "flush: value HKLM \\Software\\Policies\\Vorlisk B", ")",
                                  "DeleteValue HKLM \\Software\\Policies\\Vorlisk B",
-                                 "(", "side file 20261215-083015-123.hosts", "flush: hosts", ")", "AddHostsBlock",
+                                 "(", "side file 20261215-083015-124.hosts", "flush: hosts", ")", "AddHostsBlock",
                                  "(", "flush: hosts-left", ")"}));
 }
 

@@ -82,6 +82,15 @@ struct LocalMemoryTraits : NullIsEmpty<HLOCAL> {
 struct MappedViewTraits : NullIsEmpty<const void*> {
     static void Release(const void* view) { UnmapViewOfFile(view); }
 };
+// A mutex this thread owns: given back first, for a handle merely closed leaves it abandoned.
+struct HeldMutexTraits {
+    using Value = HANDLE;
+    static bool Holds(HANDLE handle) { return handle != nullptr; }
+    static void Release(HANDLE handle) {
+        ReleaseMutex(handle);
+        CloseHandle(handle);
+    }
+};
 struct ServiceHandleTraits : NullIsEmpty<SC_HANDLE> {
     static void Release(SC_HANDLE handle) { CloseServiceHandle(handle); }
 };
@@ -95,5 +104,6 @@ using SaferLevel = Owned<SaferLevelTraits>;             // SaferCreateLevel
 using LocalMemory = Owned<LocalMemoryTraits>;           // what the system allocated for us with LocalAlloc
 using ServiceHandle = Owned<ServiceHandleTraits>;       // the service control manager and its services
 using MappedView = Owned<MappedViewTraits>;             // MapViewOfFile
+using HeldMutex = Owned<HeldMutexTraits>;               // a mutex owned by the thread that releases it
 
 }  // namespace vorlisk

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/windows/com_ptr.h"
+#include "engine/windows/file_bytes.h"
 
 namespace vorlisk {
 
@@ -89,6 +90,66 @@ std::vector<AccessEntry> Entries(ACL* dacl, const PrincipalNames& names) {
     return entries;
 }
 
+// What a file or folder says about itself, read on a handle opened with READ_CONTROL.
+std::optional<SecurityFacts> FactsOf(HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION info = {};
+    if (!GetFileInformationByHandle(file, &info)) return std::nullopt;
+    PSID owner = nullptr;
+    ACL* dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner, nullptr,
+                        &dacl, nullptr, &descriptor) != ERROR_SUCCESS)
+        return std::nullopt;
+    const LocalMemory keep(descriptor);
+    const PrincipalNames names;
+    SecurityFacts facts;
+    facts.reparsePoint = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    facts.owner = names.Of(owner);
+    if (dacl) facts.dacl = Entries(dacl, names);
+    facts.links = info.nNumberOfLinks;
+    return facts;
+}
+
+// The security descriptor of an SDDL text; empty for null, and when the text is not understood.
+LocalMemory Descriptor(const wchar_t* sddl) {
+    LocalMemory descriptor;
+    if (sddl) ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, descriptor.Receive(), nullptr);
+    return descriptor;
+}
+
+// The folder itself, not what a link or junction there points to.
+Handle OpenLevel(const std::wstring& path, DWORD access) {
+    return Handle(CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
+bool SameObject(HANDLE a, HANDLE b) {
+    BY_HANDLE_FILE_INFORMATION x = {}, y = {};
+    return GetFileInformationByHandle(a, &x) && GetFileInformationByHandle(b, &y) &&
+           x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh &&
+           x.nFileIndexLow == y.nFileIndexLow;
+}
+
+// Renames what `file` is to `target` (a full path), never over something that is there.
+bool RenameTo(HANDLE file, const std::wstring& target) {
+    const std::size_t bytes = target.size() * sizeof(wchar_t);
+    std::vector<BYTE> buffer(sizeof(FILE_RENAME_INFO) + bytes);
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->ReplaceIfExists = FALSE;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(bytes);
+    std::copy(target.begin(), target.end(), info->FileName);
+    return SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(buffer.size())) != FALSE;
+}
+
+void EnablePrivilege(const wchar_t* name) {
+    Handle token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, token.Receive())) return;
+    TOKEN_PRIVILEGES privileges = {1, {{{0, 0}, SE_PRIVILEGE_ENABLED}}};
+    if (!LookupPrivilegeValueW(nullptr, name, &privileges.Privileges[0].Luid)) return;
+    AdjustTokenPrivileges(token.Get(), FALSE, &privileges, 0, nullptr, nullptr);
+}
+
 std::optional<std::wstring> KnownFolder(REFKNOWNFOLDERID id) {
     CoTaskString path;
     const HRESULT hr = SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, path.Receive());
@@ -106,25 +167,15 @@ std::optional<std::wstring> ProgramDataFolder() { return KnownFolder(FOLDERID_Pr
 std::optional<std::wstring> LocalAppDataFolder() { return KnownFolder(FOLDERID_LocalAppData); }
 
 std::optional<SecurityFacts> WindowsFolderSecurity::Read(const std::wstring& path) {
-    // The path itself, not what a link or junction there points to.
-    Handle file(CreateFileW(path.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    // Open to renaming too where the system allows it, so that a level that fails is moved as checked.
+    Handle file = OpenLevel(path, READ_CONTROL | FILE_READ_ATTRIBUTES | DELETE);
+    if (!file) file = OpenLevel(path, READ_CONTROL | FILE_READ_ATTRIBUTES);
+    read_.Reset();
+    readPath_.clear();
     if (!file) return std::nullopt;
-    BY_HANDLE_FILE_INFORMATION info = {};
-    if (!GetFileInformationByHandle(file.Get(), &info)) return std::nullopt;
-    PSID owner = nullptr;
-    ACL* dacl = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (GetSecurityInfo(file.Get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
-                        nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS)
-        return std::nullopt;
-    const LocalMemory keep(descriptor);
-    const PrincipalNames names;
-    SecurityFacts facts;
-    facts.reparsePoint = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-    facts.owner = names.Of(owner);
-    if (dacl) facts.dacl = Entries(dacl, names);
+    auto facts = FactsOf(file.Get());
+    read_ = std::move(file);
+    readPath_ = path;
     return facts;
 }
 
@@ -133,12 +184,67 @@ bool WindowsFolderSecurity::Exists(const std::wstring& path) {
 }
 
 bool WindowsFolderSecurity::CreateProtectedFolder(const std::wstring& path) {
-    PSECURITY_DESCRIPTOR raw = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl_.c_str(), SDDL_REVISION_1, &raw, nullptr))
-        return false;
-    const LocalMemory descriptor(raw);
-    SECURITY_ATTRIBUTES attributes = {sizeof attributes, raw, FALSE};
+    const LocalMemory descriptor = Descriptor(sddl_.c_str());
+    if (!descriptor) return false;
+    SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor.Get(), FALSE};
     return CreateDirectoryW(path.c_str(), &attributes) != FALSE;
+}
+
+std::optional<SecurityFacts> WindowsFolderSecurity::ReadProbe(const std::wstring& parent) {
+    const std::wstring probe = parent + (parent.ends_with(L'\\') ? L"" : L"\\") + L"Vorlisk.probe-" +
+                               std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount64());
+    if (!CreateProtectedFolder(probe)) return std::nullopt;
+    std::optional<SecurityFacts> facts;
+    {
+        const Handle file = OpenLevel(probe, READ_CONTROL | FILE_READ_ATTRIBUTES);
+        if (file) facts = FactsOf(file.Get());
+    }
+    RemoveDirectoryW(probe.c_str());
+    return facts;
+}
+
+bool WindowsFolderSecurity::MoveAside(const std::wstring& path, const std::wstring& newName) {
+    const std::wstring target = path.substr(0, path.rfind(L'\\') + 1) + newName;
+    if (readPath_ == path && read_ && RenameTo(read_.Get(), target)) return true;
+    // Refused (its list shuts administrators out, or it could not even be read): take it over, give
+    // it our own list, and try once more, on the very folder that was checked.
+    EnablePrivilege(L"SeTakeOwnershipPrivilege");
+    EnablePrivilege(L"SeRestorePrivilege");
+    const Handle file = OpenLevel(path, WRITE_OWNER | WRITE_DAC | READ_CONTROL | FILE_READ_ATTRIBUTES | DELETE);
+    if (!file || (readPath_ == path && read_ && !SameObject(file.Get(), read_.Get()))) return false;
+    const LocalMemory descriptor = Descriptor(sddl_.c_str());
+    if (!descriptor) return false;
+    PSID owner = nullptr;
+    BOOL defaulted = FALSE, present = FALSE;
+    ACL* dacl = nullptr;
+    if (!GetSecurityDescriptorOwner(descriptor.Get(), &owner, &defaulted) ||
+        !GetSecurityDescriptorDacl(descriptor.Get(), &present, &dacl, &defaulted))
+        return false;
+    if (owner && SetSecurityInfo(file.Get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, owner, nullptr, nullptr,
+                                 nullptr) != ERROR_SUCCESS)
+        return false;
+    if (SetSecurityInfo(file.Get(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                        nullptr, nullptr, dacl, nullptr) != ERROR_SUCCESS)
+        return false;
+    return RenameTo(file.Get(), target);
+}
+
+Elevation RunningElevation() {
+    Handle token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Receive())) return Elevation::Unknown;
+    TOKEN_ELEVATION_TYPE type = {};
+    DWORD size = 0;
+    if (!GetTokenInformation(token.Get(), TokenElevationType, &type, sizeof type, &size)) return Elevation::Unknown;
+    switch (type) {
+    case TokenElevationTypeDefault: return Elevation::Default;
+    case TokenElevationTypeFull: return Elevation::Full;
+    case TokenElevationTypeLimited: return Elevation::Limited;
+    }
+    return Elevation::Unknown;
+}
+
+const wchar_t* JournalFileSddl(JournalPlace place) {
+    return place == JournalPlace::Machine ? kJournalFolderSddl : nullptr;
 }
 
 JournalFolderResult OpenJournalFolder(JournalPlace place) {
@@ -152,13 +258,30 @@ JournalFolderResult OpenJournalFolder(JournalPlace place) {
         return result;
     }
     WindowsFolderSecurity security(user ? UserJournalFolderSddl(sid) : std::wstring(kJournalFolderSddl));
-    return PrepareJournalFolder(*base, security);
+    return PrepareJournalFolder(*base, security, {place, RunningElevation(), JournalId(NowUtc())});
 }
 
-Trust CheckJournalFile(const std::wstring& path) {
-    WindowsFolderSecurity security;
-    const auto facts = security.Read(path);
-    return facts ? DecideTrust(*facts) : Trust::Unreadable;
+std::optional<std::string> ReadTrustedJournalFile(const std::wstring& path, TrustRules rules) {
+    // Once: what is checked is what is read. Nobody may write it meanwhile, and a link planted in its
+    // place is looked at, not followed.
+    const Handle file(CreateFileW(path.c_str(), GENERIC_READ | READ_CONTROL, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file) return std::nullopt;
+    const auto facts = FactsOf(file.Get());
+    if (!facts || DecideTrust(*facts, rules) != Trust::Trusted) return std::nullopt;
+    LARGE_INTEGER size = {};
+    if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart > 0x7FFFFFFF) return std::nullopt;
+    std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD read = 0;
+        if (!ReadFile(file.Get(), bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &read, nullptr))
+            return std::nullopt;
+        if (read == 0) break;
+        done += read;
+    }
+    bytes.resize(done);
+    return bytes;
 }
 
 std::wstring RunningUserSid() {
@@ -176,9 +299,12 @@ JournalTime NowUtc() {
     return {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds};
 }
 
-RunLock::Attempt RunLock::Take(const std::wstring& journalFolder) {
+RunLock::Attempt RunLock::Take(const std::wstring& journalFolder, const wchar_t* sddl) {
     const std::wstring path = journalFolder + L"\\run.lock";
-    Handle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
+    const LocalMemory descriptor = Descriptor(sddl);
+    if (sddl && !descriptor) return {Status::Failed, RunLock(), GetLastError()};
+    SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor.Get(), FALSE};
+    Handle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, sddl ? &attributes : nullptr, OPEN_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file) {
         const DWORD error = GetLastError();
@@ -187,9 +313,13 @@ RunLock::Attempt RunLock::Take(const std::wstring& journalFolder) {
     return {Status::Taken, RunLock(std::move(file)), 0};
 }
 
-std::unique_ptr<JournalFile> JournalFile::CreateNew(const std::wstring& path, DWORD* error) {
-    Handle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                            nullptr));
+std::unique_ptr<JournalFile> JournalFile::CreateNew(const std::wstring& path, const wchar_t* sddl, DWORD* error) {
+    const LocalMemory descriptor = Descriptor(sddl);
+    SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor.Get(), FALSE};
+    Handle file;
+    if (!sddl || descriptor)
+        file.Reset(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, sddl ? &attributes : nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
         if (error) *error = GetLastError();
         return nullptr;
@@ -209,15 +339,58 @@ bool JournalFile::Write(std::string_view bytes) {
 
 bool JournalFile::Flush() { return FlushFileBuffers(file_.Get()) != FALSE; }
 
-JournalWriter::Opener JournalFileOpener(const std::wstring& journalFolder, const JournalTime& start) {
-    return [path = journalFolder + L"\\" + JournalFileName(start)]() -> std::unique_ptr<JournalSink> {
-        return JournalFile::CreateNew(path);
+JournalWriter::Opener JournalFileOpener(const std::wstring& journalFolder, const JournalTime& id, const wchar_t* sddl) {
+    return [path = journalFolder + L"\\" + JournalFileName(id), sddl]() -> std::unique_ptr<JournalSink> {
+        return JournalFile::CreateNew(path, sddl);
     };
 }
 
-bool WriteNewFile(const std::wstring& path, std::string_view bytes) {
-    auto file = JournalFile::CreateNew(path);
+bool WriteNewFile(const std::wstring& path, std::string_view bytes, const wchar_t* sddl) {
+    auto file = JournalFile::CreateNew(path, sddl);
     return file && file->Write(bytes) && file->Flush();
+}
+
+JournalTime NextRunId(const std::wstring& journalFolder) { return NextJournalId(NowUtc(), FileNamesIn(journalFolder)); }
+
+std::wstring UserLockName(const std::wstring& userSid) { return L"Global\\Vorlisk.user." + userSid; }
+
+UserLock::Attempt UserLock::Take(const std::wstring& userSid) {
+    using Open = UserLockFacts::Open;
+    using Wait = UserLockFacts::Wait;
+    if (userSid.empty()) return {LockStatus::Failed, UserLock(), ERROR_INVALID_SID};
+    // Nobody but that user, Administrators and SYSTEM may open it, so nobody else can hold it.
+    const std::wstring sddl = L"D:P(A;;GA;;;" + userSid + L")(A;;GA;;;BA)(A;;GA;;;SY)";
+    const LocalMemory descriptor = Descriptor(sddl.c_str());
+    if (!descriptor) return {LockStatus::Failed, UserLock(), GetLastError()};
+    SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor.Get(), FALSE};
+    UserLockFacts facts;
+    Handle mutex(CreateMutexExW(&attributes, UserLockName(userSid).c_str(), 0, SYNCHRONIZE | MUTEX_MODIFY_STATE | READ_CONTROL));
+    const DWORD error = GetLastError();
+    if (!mutex) {
+        facts.open = error == ERROR_ACCESS_DENIED ? Open::Denied : Open::Failed;
+        return {DecideUserLock(facts), UserLock(), error};
+    }
+    facts.open = error == ERROR_ALREADY_EXISTS ? Open::Existed : Open::Created;
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR found = nullptr;
+    if (GetSecurityInfo(mutex.Get(), SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
+                        &found) == ERROR_SUCCESS) {
+        const LocalMemory keep(found);
+        facts.owner = PrincipalNames().Of(owner);
+    }
+    switch (WaitForSingleObject(mutex.Get(), 0)) {
+    case WAIT_OBJECT_0: facts.wait = Wait::Acquired; break;
+    case WAIT_ABANDONED: facts.wait = Wait::Abandoned; break;
+    case WAIT_TIMEOUT: facts.wait = Wait::Held; break;
+    default: facts.wait = Wait::Failed;
+    }
+    const bool owned = facts.wait == Wait::Acquired || facts.wait == Wait::Abandoned;
+    const LockStatus status = DecideUserLock(facts);
+    if (status != LockStatus::Taken) {
+        if (owned) ReleaseMutex(mutex.Get());  // someone else's: not ours to keep
+        return {status, UserLock(), owned ? 0 : GetLastError()};
+    }
+    return {status, UserLock(HeldMutex(mutex.Release())), 0};
 }
 
 }  // namespace vorlisk

@@ -56,10 +56,11 @@ bool SetTask(const std::wstring& taskPath, bool enabled) {
 
 class WindowsRestoreActions : public RestoreActions {
 public:
-    explicit WindowsRestoreActions(std::wstring journalFolder) : folder_(std::move(journalFolder)) {}
+    explicit WindowsRestoreActions(const JournalFolderResult& journalFolder)
+        : folder_(journalFolder.folder), rules_(journalFolder.rules), sddl_(JournalFileSddl(journalFolder.place)) {}
 
     std::optional<std::string> ReadSideFile(const std::wstring& name) override {
-        return ReadTrustedJournalFile(folder_ + L"\\" + name);
+        return ReadTrustedJournalFile(folder_ + L"\\" + name, rules_);
     }
 
     bool WriteValue(RegistryRoot root, const std::wstring& path, const std::wstring& name,
@@ -127,37 +128,19 @@ public:
     bool RemoveHostsBlock() override { return vorlisk::RemoveHostsBlock(); }
 
     bool WriteSideFile(const std::wstring& name, std::string_view bytes) override {
-        return WriteNewFile(folder_ + L"\\" + name, bytes);
+        return WriteNewFile(folder_ + L"\\" + name, bytes, sddl_);
     }
 
 private:
     std::wstring folder_;
+    TrustRules rules_;
+    const wchar_t* sddl_;
 };
 
 }  // namespace
 
-std::unique_ptr<RestoreActions> MakeWindowsRestoreActions(std::wstring journalFolder) {
-    return std::make_unique<WindowsRestoreActions>(std::move(journalFolder));
-}
-
-std::optional<std::string> ReadTrustedJournalFile(const std::wstring& path) {
-    if (CheckJournalFile(path) != Trust::Trusted) return std::nullopt;
-    // The file itself, not what a link planted in its place points to.
-    const Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!file) return std::nullopt;
-    LARGE_INTEGER size = {};
-    if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart > 0x7FFFFFFF) return std::nullopt;
-    std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        DWORD read = 0;
-        if (!ReadFile(file.Get(), bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &read, nullptr)) return std::nullopt;
-        if (read == 0) break;
-        done += read;
-    }
-    bytes.resize(done);
-    return bytes;
+std::unique_ptr<RestoreActions> MakeWindowsRestoreActions(const JournalFolderResult& journalFolder) {
+    return std::make_unique<WindowsRestoreActions>(journalFolder);
 }
 
 }  // namespace vorlisk

@@ -7,15 +7,13 @@
 #include <memory>
 #include <string>
 
+#include "engine/journal_trust.h"
 #include "engine/restore.h"
 
 namespace vorlisk {
 
 // `journalFolder`: the trusted folder that holds the journal restored and receives the restore's own
-// side file.
-std::unique_ptr<RestoreActions> MakeWindowsRestoreActions(std::wstring journalFolder);
-
-// A file of the journal folder, read only when it may be trusted (journal_folder.h); nothing otherwise.
-std::optional<std::string> ReadTrustedJournalFile(const std::wstring& path);
+// side file; its side files are read by its rules (ReadTrustedJournalFile, journal_folder.h).
+std::unique_ptr<RestoreActions> MakeWindowsRestoreActions(const JournalFolderResult& journalFolder);
 
 }  // namespace vorlisk

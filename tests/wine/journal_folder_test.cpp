@@ -119,14 +119,14 @@ TEST(JournalFolderOnWine, AJournalIsCreatedOnceAndNeverOverwritten) {
     const JournalContents read = ReadJournal(written);
     EXPECT_TRUE(read.problems.empty());
     EXPECT_EQ(read.records.size(), 2u);
-    EXPECT_EQ(CheckJournalFile(path), Trust::Trusted);
+    EXPECT_EQ(ReadTrustedJournalFile(path, OpenJournalFolder().rules), written);
 
     // A second writer of the same id fails and leaves the file as it was.
     JournalWriter second(header, JournalFileOpener(folder, header.start));
     second.Add(record);
     EXPECT_FALSE(second.Flush());
     DWORD error = 0;
-    EXPECT_EQ(JournalFile::CreateNew(path, &error), nullptr);
+    EXPECT_EQ(JournalFile::CreateNew(path, kJournalFolderSddl, &error), nullptr);
     EXPECT_EQ(error, static_cast<DWORD>(ERROR_FILE_EXISTS));
     EXPECT_FALSE(WriteNewFile(path, "overwritten"));
     EXPECT_EQ(ReadAll(path), written);

@@ -18,6 +18,14 @@
 namespace vorlisk {
 namespace {
 
+// A journal folder that is not there: what these actions do needs none.
+JournalFolderResult Nowhere() {
+    JournalFolderResult folder;
+    folder.folder = L"C:\\nowhere";
+    return folder;
+}
+
+
 const wchar_t* const kTestKey = L"\\Software\\Vorlisk Restore Test";
 
 // UTF-16LE without a terminating NUL.
@@ -43,7 +51,7 @@ bool KeyThere(RegistryRoot root, const std::wstring& path) {
 
 TEST(RestoreActions, WriteValuesWithTheirExactTypeAndBytes) {
     const TestKey cleanup(RegistryRoot::HKCU);
-    const auto actions = MakeWindowsRestoreActions(L"C:\\nowhere");
+    const auto actions = MakeWindowsRestoreActions(Nowhere());
     std::string everyByte;
     for (int b = 0; b < 256; ++b) everyByte += static_cast<char>(b);
     const std::wstring deep = std::wstring(kTestKey) + L"\\Made\\Along";
@@ -77,7 +85,7 @@ TEST(RestoreActions, WriteValuesWithTheirExactTypeAndBytes) {
 TEST(RestoreActions, AKeyIsDeletedOnlyWhenItHoldsNothing) {
     for (const RegistryRoot root : {RegistryRoot::HKCU, RegistryRoot::HKLM}) {
         const TestKey cleanup(root);
-        const auto actions = MakeWindowsRestoreActions(L"C:\\nowhere");
+        const auto actions = MakeWindowsRestoreActions(Nowhere());
         const std::wstring withValue = std::wstring(kTestKey) + L"\\Value", withSubkey = std::wstring(kTestKey) + L"\\Parent",
                            empty = std::wstring(kTestKey) + L"\\Empty";
         ASSERT_TRUE(actions->WriteValue(root, withValue, L"v", DwordData(1)));
@@ -101,7 +109,7 @@ TEST(RestoreActions, AKeyIsDeletedOnlyWhenItHoldsNothing) {
 // A journal of values the run created in new keys, and one it changed, restored through the real seam.
 TEST(RestoreActions, AJournalRestoredThroughTheRealSeamRemovesTheKeysTheRunMade) {
     const TestKey cleanup(RegistryRoot::HKLM);
-    const auto actions = MakeWindowsRestoreActions(L"C:\\nowhere");
+    const auto actions = MakeWindowsRestoreActions(Nowhere());
     const std::unique_ptr<System> system = MakeWindowsSystem();
     const std::wstring created = std::wstring(kTestKey) + L"\\New\\Deeper";
     const Target a{TargetKind::Value, RegistryRoot::HKLM, created, L"A"};
@@ -142,7 +150,7 @@ TEST(RestoreActions, AServiceGetsItsStartTypeBack) {
                                                (GetSystemDir() + L"\\svchost.exe").c_str(), nullptr, nullptr, nullptr,
                                                nullptr, nullptr));
     ASSERT_TRUE(service);
-    const auto actions = MakeWindowsRestoreActions(L"C:\\nowhere");
+    const auto actions = MakeWindowsRestoreActions(Nowhere());
     for (const wchar_t* start : {L"demand", L"auto", L"disabled"}) {
         EXPECT_TRUE(actions->SetServiceStart(name, start, std::nullopt)) << start;
         EXPECT_EQ(ReadServiceStart(name), Word(start));
@@ -160,7 +168,7 @@ std::optional<std::string> HostsBytes() {
 TEST(RestoreActions, TheHostsFileIsReplacedWholeByteForByte) {
     const std::optional<std::string> original = HostsBytes();
     ASSERT_TRUE(original.has_value());
-    const auto actions = MakeWindowsRestoreActions(L"C:\\nowhere");
+    const auto actions = MakeWindowsRestoreActions(Nowhere());
     for (const std::string& bytes : {std::string("127.0.0.1 localhost\n# mine\r\n10.0.0.1 nas"), std::string(),
                                     std::string(200000, 'x') + "\r", *original}) {
         ASSERT_TRUE(actions->WriteHostsFile(bytes));
