@@ -8,6 +8,8 @@
 #   may be cut), and the killed run left no lock behind.
 # - a second run while a helper process holds the run lock: `apply` and `runs --prune` are refused
 #   with status 3 and "Another Vorlisk run is in progress." on stderr, and change nothing.
+# - while another run of the same user holds that user's lock: a run that may change the user's
+#   registry is refused (status 3), one of the machine's part alone (`--scope machine`) goes on.
 # - a journal folder that cannot be made (a file stands in its way): `apply` stops with status 1
 #   before any change, naming the path and the reason.
 # Wine keeps no access lists, so the folder's trust is tested natively; here a normal run must find
@@ -121,6 +123,28 @@ status=$?
 [ $status -eq 0 ] && [ "$(count_journals)" -eq 1 ] && [ "$(wc -l <"$work/pruned")" -eq 1 ] ||
     fail "runs --prune 1 after the lock was released (status $status, $(count_journals) journals)"
 echo "busy: apply and prune were refused while the lock was held"
+
+# ---- another run of the same user: the user's lock, whatever the journal folder
+rm -f "$WINEPREFIX/drive_c/release-lock"
+run "$checker" hold-user-lock 'C:\release-lock' >"$work/holder.out" 2>&1 &
+holder=$!
+pids+=("$holder")
+wait_for grep -q held "$work/holder.out" || { cat "$work/holder.out"; echo "FAIL: the helper did not take the user's lock"; exit 1; }
+reg add 'HKCU\Software\Microsoft\Internet Explorer\PhishingFilter' /v EnabledV8 /t REG_DWORD /d 5 /f
+cli apply --select CheckBox1 >"$work/busy.out"
+status=$?
+[ $status -eq 3 ] || fail "apply of a user's tweak during another run of the user exited with $status, not 3"
+grep -qxF "Another Vorlisk run is in progress." <(tr -d '\r' <"$work/err") || { fail "apply's stderr:"; cat "$work/err"; }
+run reg query 'HKCU\Software\Microsoft\Internet Explorer\PhishingFilter' /v EnabledV8 2>/dev/null | tr -d '\r' |
+    grep -q '0x5$' || fail "apply during another run of the user changed the user's registry"
+cli apply --scope machine --select CheckBox3 >"$work/machine.out"
+status=$?
+[ $status -eq 0 ] || { fail "apply --scope machine during another run of the user exited with $status"; cat "$work/err"; }
+touch "$WINEPREFIX/drive_c/release-lock"
+wait "$holder"
+ended "$holder"
+reg add "$probe" /v DontSendAdditionalData /t REG_DWORD /d 5 /f
+echo "busy: a run of the user's registry was refused while the user's lock was held; the machine's part went on"
 
 # ---- a journal folder that cannot be made: the run stops before any change, naming the path
 mv "$WINEPREFIX/drive_c/ProgramData/Vorlisk" "$WINEPREFIX/drive_c/ProgramData/Vorlisk.aside"

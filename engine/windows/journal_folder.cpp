@@ -170,8 +170,7 @@ std::optional<SecurityFacts> WindowsFolderSecurity::Read(const std::wstring& pat
     // Open to renaming too where the system allows it, so that a level that fails is moved as checked.
     Handle file = OpenLevel(path, READ_CONTROL | FILE_READ_ATTRIBUTES | DELETE);
     if (!file) file = OpenLevel(path, READ_CONTROL | FILE_READ_ATTRIBUTES);
-    read_.Reset();
-    readPath_.clear();
+    Forget();
     if (!file) return std::nullopt;
     auto facts = FactsOf(file.Get());
     read_ = std::move(file);
@@ -205,7 +204,7 @@ std::optional<SecurityFacts> WindowsFolderSecurity::ReadProbe(const std::wstring
 
 bool WindowsFolderSecurity::MoveAside(const std::wstring& path, const std::wstring& newName) {
     const std::wstring target = path.substr(0, path.rfind(L'\\') + 1) + newName;
-    if (readPath_ == path && read_ && RenameTo(read_.Get(), target)) return true;
+    if (readPath_ == path && read_ && RenameTo(read_.Get(), target)) return Forget(), true;
     // Refused (its list shuts administrators out, or it could not even be read): take it over, give
     // it our own list, and try once more, on the very folder that was checked.
     EnablePrivilege(L"SeTakeOwnershipPrivilege");
@@ -226,7 +225,14 @@ bool WindowsFolderSecurity::MoveAside(const std::wstring& path, const std::wstri
     if (SetSecurityInfo(file.Get(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
                         nullptr, nullptr, dacl, nullptr) != ERROR_SUCCESS)
         return false;
-    return RenameTo(file.Get(), target);
+    if (!RenameTo(file.Get(), target)) return false;
+    Forget();
+    return true;
+}
+
+void WindowsFolderSecurity::Forget() {
+    read_.Reset();
+    readPath_.clear();
 }
 
 Elevation RunningElevation() {
@@ -358,8 +364,9 @@ UserLock::Attempt UserLock::Take(const std::wstring& userSid) {
     using Open = UserLockFacts::Open;
     using Wait = UserLockFacts::Wait;
     if (userSid.empty()) return {LockStatus::Failed, UserLock(), ERROR_INVALID_SID};
-    // Nobody but that user, Administrators and SYSTEM may open it, so nobody else can hold it.
-    const std::wstring sddl = L"D:P(A;;GA;;;" + userSid + L")(A;;GA;;;BA)(A;;GA;;;SY)";
+    // Owned by that user, whatever the token's default owner; nobody but that user, Administrators and
+    // SYSTEM may open it, so nobody else can hold it.
+    const std::wstring sddl = L"O:" + userSid + L"D:P(A;;GA;;;" + userSid + L")(A;;GA;;;BA)(A;;GA;;;SY)";
     const LocalMemory descriptor = Descriptor(sddl.c_str());
     if (!descriptor) return {LockStatus::Failed, UserLock(), GetLastError()};
     SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor.Get(), FALSE};

@@ -44,6 +44,8 @@ public:
     bool MoveAside(const std::wstring& path, const std::wstring& newName) override;
 
 private:
+    void Forget();  // the level read is gone from its place: never rename it again
+
     std::wstring sddl_;
     std::wstring readPath_;
     Handle read_;  // the last level read, open for renaming where the system allowed it

@@ -164,6 +164,19 @@ int HoldLock(const std::wstring& releaseFile) {
     return 0;
 }
 
+// The lock of this user's registry, held until `releaseFile` exists, as another run of the same
+// user would hold it (a logon script's `apply --scope user`).
+int HoldUserLock(const std::wstring& releaseFile) {
+    const vorlisk::UserLock::Attempt attempt = vorlisk::UserLock::Take(vorlisk::RunningUserSid());
+    if (attempt.status != vorlisk::LockStatus::Taken) {
+        std::cout << (attempt.status == vorlisk::LockStatus::Busy ? "busy" : "failed") << std::endl;
+        return attempt.status == vorlisk::LockStatus::Busy ? 3 : 1;
+    }
+    std::cout << "held" << std::endl;
+    while (GetFileAttributesW(releaseFile.c_str()) == INVALID_FILE_ATTRIBUTES) Sleep(20);
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -174,6 +187,8 @@ int wmain(int argc, wchar_t** argv) {
     if ((args.size() == 3 || (args.size() == 4 && args[3] == L"--cut-allowed")) && args[0] == L"covers")
         return Covers(args[1], args[2], args.size() == 4);
     if (args.size() == 2 && args[0] == L"hold-lock") return HoldLock(args[1]);
-    std::cerr << "usage: vorlisk_journal_check snapshot | covers JOURNAL SNAPSHOT [--cut-allowed] | hold-lock FILE\n";
+    if (args.size() == 2 && args[0] == L"hold-user-lock") return HoldUserLock(args[1]);
+    std::cerr << "usage: vorlisk_journal_check snapshot | covers JOURNAL SNAPSHOT [--cut-allowed] | hold-lock FILE"
+                 " | hold-user-lock FILE\n";
     return 2;
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/text.h"
+#include "engine/windows/file_bytes.h"
 #include "engine/windows/journal_folder.h"
 #include "wine_test_support.h"
 
@@ -165,6 +166,101 @@ TEST(JournalFolderOnWine, OneRunAtATime) {
         EXPECT_EQ(RunLock::Take(folder).status, RunLock::Status::Taken);
     }
 
+    // Wine keeps no access lists: the probe says so, and the running user's folders count there.
+    TEST(JournalFolderOnWine, TheProbeFindsNoAccessListsAndLeavesNothingBehind) {
+        const JournalFolderResult result = OpenJournalFolder();
+        ASSERT_TRUE(result.ok()) << ToUtf8(result.Message());
+        EXPECT_FALSE(result.accessListsKept);
+        EXPECT_TRUE(result.rules.runningUserCounts);
+        EXPECT_TRUE(result.movedAside.empty());
+        for (const std::wstring& name : FileNamesIn(*ProgramDataFolder()))
+            EXPECT_FALSE(name.starts_with(L"Vorlisk.probe-")) << ToUtf8(name);
+    }
+
+    // The rename of a level that failed its check, through the handle it was read on, and through a
+    // handle of its own when it was never read.
+    TEST(JournalFolderOnWine, ALevelIsMovedAsideByItsHandle) {
+        const std::wstring base = L"C:\\vorlisk-aside-test-" + std::to_wstring(GetCurrentProcessId());
+        CreateDirectoryW(base.c_str(), nullptr);
+        const std::wstring level = base + L"\\Vorlisk";
+        WindowsFolderSecurity security;
+        for (const bool readFirst : {true, false}) {
+            const std::wstring aside = std::wstring(L"Vorlisk.untrusted-") + (readFirst ? L"1" : L"2");
+            ASSERT_TRUE(security.CreateProtectedFolder(level));
+            ASSERT_TRUE(CreateDirectoryW((level + L"\\Journal").c_str(), nullptr));
+            if (readFirst) ASSERT_TRUE(security.Read(level).has_value());
+            EXPECT_TRUE(security.MoveAside(level, aside)) << readFirst;
+            EXPECT_FALSE(FileExists(level)) << readFirst;
+            EXPECT_TRUE(FileExists(base + L"\\" + aside + L"\\Journal")) << readFirst;
+        }
+        // Never over something that is there.
+        ASSERT_TRUE(security.CreateProtectedFolder(level));
+        ASSERT_TRUE(security.Read(level).has_value());
+        EXPECT_FALSE(security.MoveAside(level, L"Vorlisk.untrusted-1"));
+        EXPECT_TRUE(FileExists(level));
+        for (const wchar_t* name : {L"\\Vorlisk.untrusted-1\\Journal", L"\\Vorlisk.untrusted-1",
+                                    L"\\Vorlisk.untrusted-2\\Journal", L"\\Vorlisk.untrusted-2", L"\\Vorlisk", L""})
+            RemoveDirectoryW((base + name).c_str());
+    }
+
+    // Read once: a file with a second name, or one that another handle may write, is not read.
+    TEST(JournalFolderOnWine, AJournalFileIsReadOnlyThroughOneCheckedOpen) {
+        const JournalFolderResult folder = OpenJournalFolder();
+        const std::wstring path = folder.folder + L"\\19990101-000000-" + std::to_wstring(GetCurrentProcessId() % 1000) + L".hosts";
+        const std::wstring link = path + L".link";
+        DeleteFileW(path.c_str());
+        DeleteFileW(link.c_str());
+        ASSERT_TRUE(WriteNewFile(path, "127.0.0.1 localhost\r\n"));
+        EXPECT_EQ(ReadTrustedJournalFile(path, folder.rules), std::optional<std::string>("127.0.0.1 localhost\r\n"));
+        {
+            const Handle writer(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                            OPEN_EXISTING, 0, nullptr));
+            ASSERT_TRUE(writer);
+            EXPECT_FALSE(ReadTrustedJournalFile(path, folder.rules).has_value()) << "open for writing elsewhere";
+        }
+        ASSERT_TRUE(CreateHardLinkW(link.c_str(), path.c_str(), nullptr));
+        EXPECT_FALSE(ReadTrustedJournalFile(path, folder.rules).has_value()) << "a second name";
+        EXPECT_FALSE(ReadTrustedJournalFile(link, folder.rules).has_value()) << "a second name";
+        DeleteFileW(link.c_str());
+        EXPECT_TRUE(ReadTrustedJournalFile(path, folder.rules).has_value());
+        // Strict rules: Wine's every file is the running user's, which an elevated run under UAC refuses.
+        EXPECT_FALSE(ReadTrustedJournalFile(path, TrustRules{false}).has_value());
+        EXPECT_TRUE(DeleteFileW(path.c_str()));
+        EXPECT_FALSE(ReadTrustedJournalFile(path, folder.rules).has_value()) << "gone";
+    }
+
+    // One run at a time per user, from any folder: a second holder is refused, and a killed holder's
+    // lock is free again.
+    TEST(JournalFolderOnWine, OneRunAtATimePerUser) {
+        const std::wstring sid = RunningUserSid();
+        {
+            UserLock::Attempt first = UserLock::Take(sid);
+            ASSERT_EQ(first.status, LockStatus::Taken) << first.error;
+            EXPECT_TRUE(first.lock.Held());
+            EXPECT_EQ(RunSelf(L"--take-user-lock"), 3u) << "another process is refused";
+        }
+        EXPECT_EQ(RunSelf(L"--take-user-lock"), 0u) << "released with its holder";
+
+        // A holder killed while it holds the lock.
+        wchar_t self[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, self, MAX_PATH);
+        std::wstring commandLine = L"\"" + std::wstring(self) + L"\" --hold-user-lock";
+        STARTUPINFOW startup = {sizeof startup};
+        PROCESS_INFORMATION process = {};
+        ASSERT_TRUE(CreateProcessW(self, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+        const Handle holder(process.hProcess), thread(process.hThread);
+        bool held = false;
+        for (int i = 0; i < 500 && !held; ++i) {  // up to ten seconds for the holder to start
+            held = RunSelf(L"--take-user-lock") == 3u;
+            if (!held) Sleep(20);
+        }
+        ASSERT_TRUE(held) << "the holder did not take the lock";
+        TerminateProcess(holder.Get(), 9);
+        WaitForSingleObject(holder.Get(), INFINITE);
+        const UserLock::Attempt after = UserLock::Take(sid);
+        EXPECT_EQ(after.status, LockStatus::Taken) << "a killed run's lock is free again";
+    }
+
     TEST(JournalFolderOnWine, ALockInAFolderThatIsNotThereFails) {
         const RunLock::Attempt attempt = RunLock::Take(L"C:\\no such folder\\Journal");
         EXPECT_EQ(attempt.status, RunLock::Status::Failed);
@@ -175,6 +271,13 @@ TEST(JournalFolderOnWine, OneRunAtATime) {
     }  // namespace vorlisk
 
     int main(int argc, char** argv) {
+        if (argc == 2 && std::string(argv[1]) == "--take-user-lock")
+            return vorlisk::UserLock::Take(vorlisk::RunningUserSid()).status == vorlisk::LockStatus::Taken ? 0 : 3;
+        if (argc == 2 && std::string(argv[1]) == "--hold-user-lock") {
+            const auto attempt = vorlisk::UserLock::Take(vorlisk::RunningUserSid());
+            if (attempt.status != vorlisk::LockStatus::Taken) return 3;
+            Sleep(INFINITE);  // until it is killed
+        }
         if (argc == 2 && std::string(argv[1]) == "--take-lock") {
             const vorlisk::JournalFolderResult folder = vorlisk::OpenJournalFolder();
             if (!folder.ok()) return 1;
