@@ -42,6 +42,10 @@ std::optional<std::size_t> WholeSize(const Handle& file, DWORD& error) {
 std::optional<std::string> ReadWholeFile(const std::wstring& path, DWORD& error) {
     const Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+    return ReadWholeFile(file, error);
+}
+
+std::optional<std::string> ReadWholeFile(const Handle& file, DWORD& error) {
     const std::optional<std::size_t> size = WholeSize(file, error);
     if (!size) return std::nullopt;
     std::string bytes(*size, '\0');

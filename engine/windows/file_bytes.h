@@ -16,6 +16,9 @@ namespace vorlisk {
 // The whole file, opened so that others may read it but not write it meanwhile. On failure `error`
 // holds the reason, taken before the handle closes.
 std::optional<std::string> ReadWholeFile(const std::wstring& path, DWORD& error);
+// The whole of a file opened already (for reading, at its start), so that what was checked on the
+// handle is what is read.
+std::optional<std::string> ReadWholeFile(const Handle& file, DWORD& error);
 
 // A whole file in memory, held open meanwhile: shared for reading and for being renamed
 // (ReplaceFileW moves it aside) but not for writing, so that its bytes cannot change. A large file

@@ -275,19 +275,8 @@ std::optional<std::string> ReadTrustedJournalFile(const std::wstring& path, Trus
     if (!file) return std::nullopt;
     const auto facts = FactsOf(file.Get());
     if (!facts || DecideTrust(*facts, rules) != Trust::Trusted) return std::nullopt;
-    LARGE_INTEGER size = {};
-    if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart > 0x7FFFFFFF) return std::nullopt;
-    std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        DWORD read = 0;
-        if (!ReadFile(file.Get(), bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &read, nullptr))
-            return std::nullopt;
-        if (read == 0) break;
-        done += read;
-    }
-    bytes.resize(done);
-    return bytes;
+    DWORD error = 0;
+    return ReadWholeFile(file, error);
 }
 
 std::wstring RunningUserSid() {

@@ -72,12 +72,20 @@ std::wstring RunningUserSid();
 // Now, in UTC.
 JournalTime NowUtc();
 
+// What taking a lock gave: the lock itself only when Taken; otherwise the error where one failed.
+template <class Lock>
+struct LockAttempt {
+    LockStatus status = LockStatus::Failed;
+    Lock lock;
+    DWORD error = 0;
+};
+
 // One run at a time: `run.lock` in the journal folder, opened without sharing and deleted by the
 // system when its handle closes, also when the run is killed. Move-only; released when destroyed.
 class RunLock {
 public:
     using Status = LockStatus;
-    struct Attempt;
+    using Attempt = LockAttempt<RunLock>;
 
     // Busy (another run holds it: kAnotherRunInProgress) or Failed (with the error) leave `lock` empty.
     // The file gets `sddl` when it is created (JournalFileSddl; null: inherited).
@@ -95,12 +103,6 @@ private:
     Handle file_;
 };
 
-struct RunLock::Attempt {
-    Status status = Status::Failed;
-    RunLock lock;
-    DWORD error = 0;
-};
-
 // One run at a time per user, whatever its journal folder: the window's elevated run and a logon
 // script's `apply --scope user` change the same HKEY_CURRENT_USER. A mutex Global\Vorlisk.user.SID
 // (Global: two sign-ins of one user share one hive) with a list of its own (that SID, Administrators,
@@ -108,7 +110,7 @@ struct RunLock::Attempt {
 // Taken and released on one thread: a mutex belongs to the thread that waited for it.
 class UserLock {
 public:
-    struct Attempt;
+    using Attempt = LockAttempt<UserLock>;
     static Attempt Take(const std::wstring& userSid);
 
     UserLock() = default;
@@ -117,12 +119,6 @@ public:
 private:
     explicit UserLock(HeldMutex mutex) : mutex_(std::move(mutex)) {}
     HeldMutex mutex_;
-};
-
-struct UserLock::Attempt {
-    LockStatus status = LockStatus::Failed;
-    UserLock lock;
-    DWORD error = 0;
 };
 
 // The name of a user's lock.
