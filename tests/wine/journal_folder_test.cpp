@@ -173,15 +173,23 @@ TEST(JournalFolderOnWine, OneRunAtATime) {
         EXPECT_FALSE(result.accessListsKept);
         EXPECT_TRUE(result.rules.runningUserCounts);
         EXPECT_TRUE(result.movedAside.empty());
-        for (const std::wstring& name : FileNamesIn(*ProgramDataFolder()))
-            EXPECT_FALSE(name.starts_with(L"Vorlisk.probe-")) << ToUtf8(name);
+        WIN32_FIND_DATAW found = {};
+        const FindHandle probes(FindFirstFileW((*ProgramDataFolder() + L"\\Vorlisk.probe-*").c_str(), &found));
+        EXPECT_FALSE(probes) << ToUtf8(found.cFileName);
     }
 
     // The rename of a level that failed its check, through the handle it was read on, and through a
     // handle of its own when it was never read.
     TEST(JournalFolderOnWine, ALevelIsMovedAsideByItsHandle) {
-        const std::wstring base = L"C:\\vorlisk-aside-test-" + std::to_wstring(GetCurrentProcessId());
-        CreateDirectoryW(base.c_str(), nullptr);
+        const std::wstring base = L"C:\\vorlisk-aside-test";
+        const auto clear = [&] {  // also what an earlier run that failed halfway left
+            for (const wchar_t* name : {L"\\Vorlisk.untrusted-1\\Journal", L"\\Vorlisk.untrusted-1",
+                                        L"\\Vorlisk.untrusted-2\\Journal", L"\\Vorlisk.untrusted-2",
+                                        L"\\Vorlisk\\Journal", L"\\Vorlisk", L""})
+                RemoveDirectoryW((base + name).c_str());
+        };
+        clear();
+        ASSERT_TRUE(CreateDirectoryW(base.c_str(), nullptr));
         const std::wstring level = base + L"\\Vorlisk";
         WindowsFolderSecurity security;
         for (const bool readFirst : {true, false}) {
@@ -198,9 +206,7 @@ TEST(JournalFolderOnWine, OneRunAtATime) {
         ASSERT_TRUE(security.Read(level).has_value());
         EXPECT_FALSE(security.MoveAside(level, L"Vorlisk.untrusted-1"));
         EXPECT_TRUE(FileExists(level));
-        for (const wchar_t* name : {L"\\Vorlisk.untrusted-1\\Journal", L"\\Vorlisk.untrusted-1",
-                                    L"\\Vorlisk.untrusted-2\\Journal", L"\\Vorlisk.untrusted-2", L"\\Vorlisk", L""})
-            RemoveDirectoryW((base + name).c_str());
+        clear();
     }
 
     // Read once: a file with a second name, or one that another handle may write, is not read.
@@ -274,9 +280,13 @@ TEST(JournalFolderOnWine, OneRunAtATime) {
         if (argc == 2 && std::string(argv[1]) == "--take-user-lock")
             return vorlisk::UserLock::Take(vorlisk::RunningUserSid()).status == vorlisk::LockStatus::Taken ? 0 : 3;
         if (argc == 2 && std::string(argv[1]) == "--hold-user-lock") {
-            const auto attempt = vorlisk::UserLock::Take(vorlisk::RunningUserSid());
-            if (attempt.status != vorlisk::LockStatus::Taken) return 3;
-            Sleep(INFINITE);  // until it is killed
+            // The parent's probes hold it for a moment now and then: until it is this one's.
+            for (;;) {
+                const auto attempt = vorlisk::UserLock::Take(vorlisk::RunningUserSid());
+                if (attempt.status == vorlisk::LockStatus::Taken) Sleep(INFINITE);  // until it is killed
+                if (attempt.status == vorlisk::LockStatus::Failed) return 1;
+                Sleep(10);
+            }
         }
         if (argc == 2 && std::string(argv[1]) == "--take-lock") {
             const vorlisk::JournalFolderResult folder = vorlisk::OpenJournalFolder();
