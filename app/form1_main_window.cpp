@@ -458,8 +458,9 @@ void TForm1::Button2Click() {
         throw;
     }
     ReturnToIdle();
+    const RunEnd end = journalled->End();
     journalled.reset();  // a new run may start while the question is open
-    const FinalQuestion question = ComposeFinalQuestion(outcomes, kThisBuild);
+    const FinalQuestion question = ComposeFinalQuestion(outcomes, kThisBuild, InterfaceLanguage(), end);
     if (MessageBoxW(nullptr, question.text.c_str(), kApplicationTitle, question.flags) == IDYES)
         ExitWindows(EWX_REBOOT | EWX_FORCE);
 }

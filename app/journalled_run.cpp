@@ -24,9 +24,13 @@ std::unique_ptr<WindowRun> WindowRun::Begin(RunKind kind, const std::function<bo
         Refuse(kAnotherRunInProgress, MB_ICONWARNING);
         return nullptr;
     }
+    std::vector<const Tweak*> ticked;
     std::vector<std::wstring> boxes;
-    for (const Tweak* tweak : TweaksInRunOrder())
-        if (isTicked(*tweak)) boxes.push_back(tweak->Control);
+    for (const Tweak* tweak : TweaksInRunOrder()) {
+        if (!isTicked(*tweak)) continue;
+        ticked.push_back(tweak);
+        boxes.push_back(tweak->Control);
+    }
     JournalSession session = OpenJournalSession(kind, std::move(boxes));
     if (session.status == JournalSession::Status::Busy) {
         Refuse(session.message, MB_ICONWARNING);  // 0x50030
@@ -39,7 +43,14 @@ std::unique_ptr<WindowRun> WindowRun::Begin(RunKind kind, const std::function<bo
     runInProgress = true;
     // Reading targets and flushing the journal may take a moment: the window answers meanwhile.
     session.journal->SetRunner(RunWhilePumping);
-    return std::unique_ptr<WindowRun>(new WindowRun(std::move(session)));
+    return std::unique_ptr<WindowRun>(new WindowRun(std::move(session), std::move(ticked)));
+}
+
+RunEnd WindowRun::End() const {
+    RunEnd end{ticked_, std::nullopt};
+    // A change that its journal could not cover was not made, and the walk ended there.
+    if (session_.journal->Failed()) end.stoppedBecause = kJournalNotWritten;
+    return end;
 }
 
 WindowRun::~WindowRun() { runInProgress = false; }

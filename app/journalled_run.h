@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/run_report.h"
 #include "engine/tweak.h"
 #include "engine/windows/journal_session.h"
 
@@ -21,10 +22,14 @@ public:
     WindowRun& operator=(const WindowRun&) = delete;
 
     RunJournal& Journal() { return *session_.journal; }
+    // The tweaks ticked when the run began, and whether its walk stopped before them all.
+    RunEnd End() const;
 
 private:
-    explicit WindowRun(JournalSession session) : session_(std::move(session)) {}
+    WindowRun(JournalSession session, std::vector<const Tweak*> ticked)
+        : session_(std::move(session)), ticked_(std::move(ticked)) {}
     JournalSession session_;
+    std::vector<const Tweak*> ticked_;
 };
 
 }  // namespace vorlisk
