@@ -19,7 +19,8 @@ void Refuse(const std::wstring& text, UINT icon) {
 
 }  // namespace
 
-std::unique_ptr<WindowRun> WindowRun::Begin(RunKind kind, const std::function<bool(const Tweak&)>& isTicked) {
+std::unique_ptr<WindowRun> WindowRun::Begin(HWND window, RunKind kind,
+                                            const std::function<bool(const Tweak&)>& isTicked) {
     if (runInProgress) {
         Refuse(kAnotherRunInProgress, MB_ICONWARNING);
         return nullptr;
@@ -43,7 +44,7 @@ std::unique_ptr<WindowRun> WindowRun::Begin(RunKind kind, const std::function<bo
     runInProgress = true;
     // Reading targets and flushing the journal may take a moment: the window answers meanwhile.
     session.journal->SetRunner(RunWhilePumping);
-    return std::unique_ptr<WindowRun>(new WindowRun(std::move(session), std::move(ticked)));
+    return std::unique_ptr<WindowRun>(new WindowRun(window, std::move(session), std::move(ticked)));
 }
 
 RunEnd WindowRun::End() const {
