@@ -9,9 +9,6 @@
 namespace vorlisk {
 namespace {
 
-constexpr unsigned kRebootForced = EWX_REBOOT | EWX_FORCE;      // 6
-constexpr unsigned kPowerOffForced = EWX_POWEROFF | EWX_FORCE;  // 12
-
 struct Click {
     Form1Events& form;
     HWND form1;
@@ -44,8 +41,8 @@ void Button4Click(const Click& click) { click.form.Button4Click(); }
 void Image2Click(const Click& click) { OpenWebPage(click, build::kShareUrl); }
 void Image1Click(const Click& click) { OpenWebPage(click, build::kVpnAffiliateUrl); }
 
-void RebootPC1Click(const Click& click) { click.shell.Exit(kRebootForced); }
-void ShutdownComputer1Click(const Click& click) { click.shell.Exit(kPowerOffForced); }
+void RebootPC1Click(const Click& click) { click.shell.Exit(kRebootLettingProgramsSave); }
+void ShutdownComputer1Click(const Click& click) { click.shell.Exit(kPowerOffLettingProgramsSave); }
 void HideIPOnline1Click(const Click& click) { OpenWebPage(click, build::kVpnBenefitsUrl); }
 void OpenChangelog1Click(const Click& click) { OpenBesideProgram(click.shell, L"Changelog.txt"); }
 void OpenEULA1Click(const Click& click) { OpenBesideProgram(click.shell, L"EULA.txt"); }

@@ -6,6 +6,7 @@
 
 #include "app/journalled_run.h"
 #include "app/restore_dialog.h"
+#include "app/session_end.h"
 #include "engine/windows/pause_clock.h"
 #include "engine/windows/pumped_work.h"
 #include "engine/windows/restore_point.h"
@@ -415,8 +416,8 @@ void TForm1::Button2Click() {
         return;
     }
     // One run at a time, journalled; a refusal has been told, and nothing was changed.
-    std::unique_ptr<WindowRun> journalled =
-        WindowRun::Begin(UndoMode != 0 ? RunKind::Undo : RunKind::Apply, [this](const Tweak& t) { return IsTicked(t); });
+    std::unique_ptr<WindowRun> journalled = WindowRun::Begin(Handle(), UndoMode != 0 ? RunKind::Undo : RunKind::Apply,
+                                                             [this](const Tweak& t) { return IsTicked(t); });
     if (!journalled) return ReturnToIdle();
     EnableWindow(apply, FALSE);
     EnableWindow(undo, FALSE);
@@ -458,10 +459,11 @@ void TForm1::Button2Click() {
         throw;
     }
     ReturnToIdle();
+    const RunEnd end = journalled->End();
     journalled.reset();  // a new run may start while the question is open
-    const FinalQuestion question = ComposeFinalQuestion(outcomes, kThisBuild);
+    const FinalQuestion question = ComposeFinalQuestion(outcomes, kThisBuild, InterfaceLanguage(), end);
     if (MessageBoxW(nullptr, question.text.c_str(), kApplicationTitle, question.flags) == IDYES)
-        ExitWindows(EWX_REBOOT | EWX_FORCE);
+        ExitWindows(kRebootLettingProgramsSave);
 }
 
 void TForm1::Button4Click() {
@@ -700,6 +702,9 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             DestroyWindow(Handle());
         }
         return 0;
+    case WM_QUERYENDSESSION:
+        // A run half done would leave the machine half changed: the session waits for its end.
+        return SessionEndHeld() ? FALSE : TRUE;
     case WM_DESTROY:
         reader_.reset();  // stops at its next tweak; nothing is posted to this window after
         PostQuitMessage(0);

@@ -28,14 +28,19 @@ void TellMovedAside(const JournalFolderResult& folder) {
     Refuse(text, MB_ICONWARNING);
 }
 
-std::unique_ptr<WindowRun> WindowRun::Begin(RunKind kind, const std::function<bool(const Tweak&)>& isTicked) {
+std::unique_ptr<WindowRun> WindowRun::Begin(HWND window, RunKind kind,
+                                            const std::function<bool(const Tweak&)>& isTicked) {
     if (runInProgress) {
         Refuse(kAnotherRunInProgress, MB_ICONWARNING);
         return nullptr;
     }
+    std::vector<const Tweak*> ticked;
     std::vector<std::wstring> boxes;
-    for (const Tweak* tweak : TweaksInRunOrder())
-        if (isTicked(*tweak)) boxes.push_back(tweak->Control);
+    for (const Tweak* tweak : TweaksInRunOrder()) {
+        if (!isTicked(*tweak)) continue;
+        ticked.push_back(tweak);
+        boxes.push_back(tweak->Control);
+    }
     // The window's runs change the user's registry too: both locks.
     JournalSession session = OpenJournalSession(kind, std::move(boxes), JournalPlace::Machine, UserRegistry::MayChange);
     TellMovedAside(session.folder);
@@ -50,7 +55,14 @@ std::unique_ptr<WindowRun> WindowRun::Begin(RunKind kind, const std::function<bo
     runInProgress = true;
     // Reading targets and flushing the journal may take a moment: the window answers meanwhile.
     session.journal->SetRunner(RunWhilePumping);
-    return std::unique_ptr<WindowRun>(new WindowRun(std::move(session)));
+    return std::unique_ptr<WindowRun>(new WindowRun(window, std::move(session), std::move(ticked)));
+}
+
+RunEnd WindowRun::End() const {
+    RunEnd end{ticked_, std::nullopt};
+    // A change that its journal could not cover was not made, and the walk ended there.
+    if (session_.journal->Failed()) end.stoppedBecause = kJournalNotWritten;
+    return end;
 }
 
 WindowRun::~WindowRun() { runInProgress = false; }

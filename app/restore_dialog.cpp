@@ -5,6 +5,7 @@
 #include "app/form1_layout.h"
 #include "app/journalled_run.h"
 #include "app/restore_report.h"
+#include "app/session_end.h"
 #include "cli/machine_restore.h"
 #include "engine/journal_trust.h"
 #include "engine/texts.h"
@@ -175,7 +176,10 @@ bool RestoreRunFromWindow(HWND owner) {
     RestoreResult result;
     RunWhilePumping([&] { result = RestoreChosen(choice, machine->Session(), false, true); });
     if (Show(ComposeRestoreQuestion(time, result, kThisBuild)) != IDYES) return false;
-    RunWhilePumping([&] { result = RestoreChosen(choice, machine->Session(), false, false); });
+    {
+        const SessionEndHold changing(owner);  // the session's end waits for the restore's changes
+        RunWhilePumping([&] { result = RestoreChosen(choice, machine->Session(), false, false); });
+    }
     machine.reset();  // the lock is released before the report, which may stay open
     Show(ComposeRestoreReport(time, result, kThisBuild));
     return true;

@@ -1,7 +1,8 @@
 // The window's restore of a run (File > RestoreRun1): a small modal dialog lists the runs journalled
 // on this PC, newest first; the chosen one is put back as `vorlisk-cli restore` puts it back (the run
 // lock, a journal of its own, every change read back), after a confirmation. No restore point, no
-// reboot question, and Settings.ini is not written. Windows builds only.
+// reboot question, and Settings.ini is not written. While the restore changes the machine, the end
+// of the session waits for it (app/session_end.h). Windows builds only.
 #pragma once
 
 #include <windows.h>

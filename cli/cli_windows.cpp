@@ -177,7 +177,7 @@ int Apply(const std::vector<const Tweak*>& ticked, const ApplyOptions& options, 
     }
     outcomes = PrintVerified(out, std::move(outcomes), *system, options.language);
     if (journal.Failed())
-        err << "vorlisk-cli: the run stopped at " << ToUtf8(current->Control) << ": its journal could not be written\n";
+        err << "vorlisk-cli: the run stopped at " << ToUtf8(current->Control) << ": " << ToUtf8(kJournalNotWritten) << '\n';
 
     std::size_t failed = 0;
     for (const TweakOutcome& outcome : outcomes)

@@ -162,30 +162,11 @@ std::optional<std::wstring> Unescape(std::string_view text) {
 
 // ---- states ----
 
-const char* TypeName(std::uint32_t type) {
-    switch (type) {
-    case kRegNone: return "REG_NONE";
-    case kRegSz: return "REG_SZ";
-    case kRegExpandSz: return "REG_EXPAND_SZ";
-    case kRegBinary: return "REG_BINARY";
-    case kRegDword: return "REG_DWORD";
-    case kRegDwordBigEndian: return "REG_DWORD_BIG_ENDIAN";
-    case kRegLink: return "REG_LINK";
-    case kRegMultiSz: return "REG_MULTI_SZ";
-    case kRegResourceList: return "REG_RESOURCE_LIST";
-    case kRegFullResourceDescriptor: return "REG_FULL_RESOURCE_DESCRIPTOR";
-    case kRegResourceRequirementsList: return "REG_RESOURCE_REQUIREMENTS_LIST";
-    case kRegQword: return "REG_QWORD";
-    }
-    return nullptr;
-}
-
 std::string FormatState(const TargetState& state) {
     if (state.kind == TargetState::Kind::Unreadable) return "?";
     if (state.kind == TargetState::Kind::NotApplicable) return "n/a";
     if (!state.value) return Escape(state.word);
-    const char* name = TypeName(state.value->type);
-    return (name ? std::string(name) : "REG_" + std::to_string(state.value->type)) + ":" + HexBytes(state.value->bytes);
+    return RegistryTypeName(state.value->type) + ":" + HexBytes(state.value->bytes);
 }
 
 std::optional<TargetState> ParseState(std::string_view field) {
@@ -198,18 +179,8 @@ std::optional<TargetState> ParseState(std::string_view field) {
     }
     const std::size_t colon = field.find(':');
     if (colon == std::string_view::npos) return std::nullopt;
-    const std::string_view name = field.substr(0, colon);
-    std::optional<std::uint32_t> type;
-    for (std::uint32_t t = kRegNone; t <= kRegQword; ++t)
-        if (name == TypeName(t)) type = t;
-    if (!type) {
-        // REG_<number> for a type without a name; a named type must use its name.
-        const auto number = Digits(name.substr(4));
-        if (!number || TypeName(static_cast<std::uint32_t>(*number)) != nullptr ||
-            std::to_string(*number) != name.substr(4))
-            return std::nullopt;
-        type = static_cast<std::uint32_t>(*number);
-    }
+    const std::optional<std::uint32_t> type = ParseRegistryTypeName(field.substr(0, colon));
+    if (!type) return std::nullopt;
     auto bytes = FromHex(field.substr(colon + 1));
     if (!bytes) return std::nullopt;
     return ValueState({*type, std::move(*bytes)});

@@ -9,9 +9,10 @@
 //           BOXES the ticked boxes joined with ","; RESTORES the id of the run a restore restores.
 //   record: BOX  ENTRY  ROOT  PATH  NAME  PRIOR  INTENDED  [KEY=VALUE ...]  CRC
 // States: "?" (unreadable), "n/a", a word (absent, present, enabled, on, auto, ...; never beginning
-// with "REG_"), or registry data as REG_<TYPE>:<hex bytes> (an unnamed type by its number,
-// REG_17:...). Text fields escape backslash, TAB, CR, LF and other control characters (\\ \t \r \n
-// \xHH) and a lone UTF-16 surrogate (\uD800); everything else is plain UTF-8.
+// with "REG_"), or registry data as REG_<TYPE>:<hex bytes> (an unnamed type by its number in
+// decimal, REG_17:... up to REG_4294967295:..., target.h's RegistryTypeName). Text fields escape
+// backslash, TAB, CR, LF and other control characters (\\ \t \r \n \xHH) and a lone UTF-16
+// surrogate (\uD800); everything else is plain UTF-8.
 #pragma once
 
 #include <array>

@@ -362,16 +362,18 @@ private:
     // The hosts file: its very bytes from before the run while it holds exactly what the run left;
     // otherwise only the run's own block change is reversed, and the user's later lines stay.
     Done Hosts(const JournalRecord& r, const JournalRecord* left) {
-        bool missing = false;
-        const std::optional<std::string> bytes = system_.ReadHostsFile(missing);
-        const TargetState block = bytes ? (HoldsHostsBlock(*bytes) ? Word(L"present") : Absent())
-                                  : missing ? Absent()
-                                            : Unreadable();
         std::optional<std::string> before;
         if (!r.sideFile.empty()) {
             before = actions_.ReadSideFile(r.sideFile);
             if (before && Sha256Hex(*before) != r.sha256) before.reset();
         }
+        // Neither the block nor the bytes from before the run are known: nothing says what to put back.
+        if (!before && !IsKnown(r.prior)) return {RestoreOutcome::NotRestorable, L"its state before the run was not read"};
+        bool missing = false;
+        const std::optional<std::string> bytes = system_.ReadHostsFile(missing);
+        const TargetState block = bytes ? (HoldsHostsBlock(*bytes) ? Word(L"present") : Absent())
+                                  : missing ? Absent()
+                                            : Unreadable();
         // The block as the run's last hosts step left it: taken out after an apply, put back after an undo.
         const TargetState& ranTo = left ? left->intended : r.intended;
         bool whole = false;

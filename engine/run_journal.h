@@ -19,6 +19,9 @@
 
 namespace vorlisk {
 
+// Why a run stopped whose journal failed, as the window and vorlisk-cli tell it.
+inline constexpr const wchar_t* kJournalNotWritten = L"its journal could not be written";
+
 class RunJournal {
 public:
     // Writes a new file of this name beside the journal and flushes it; false when it could not.

@@ -1,5 +1,6 @@
 #include "engine/target.h"
 
+#include <iterator>
 #include <utility>
 
 #include "engine/text.h"
@@ -20,23 +21,13 @@ std::wstring Utf16Text(const std::string& bytes) {
 
 bool IsStringType(std::uint32_t type) { return type == kRegSz || type == kRegExpandSz; }
 
-const wchar_t* TypeName(std::uint32_t type) {
-    switch (type) {
-    case kRegNone: return L"REG_NONE";
-    case kRegSz: return L"REG_SZ";
-    case kRegExpandSz: return L"REG_EXPAND_SZ";
-    case kRegBinary: return L"REG_BINARY";
-    case kRegDword: return L"REG_DWORD";
-    case kRegDwordBigEndian: return L"REG_DWORD_BIG_ENDIAN";
-    case kRegLink: return L"REG_LINK";
-    case kRegMultiSz: return L"REG_MULTI_SZ";
-    case kRegResourceList: return L"REG_RESOURCE_LIST";
-    case kRegFullResourceDescriptor: return L"REG_FULL_RESOURCE_DESCRIPTOR";
-    case kRegResourceRequirementsList: return L"REG_RESOURCE_REQUIREMENTS_LIST";
-    case kRegQword: return L"REG_QWORD";
-    }
-    return nullptr;
-}
+// winnt.h's names of the types, by number.
+constexpr std::string_view kTypeNames[] = {
+    "REG_NONE", "REG_SZ", "REG_EXPAND_SZ", "REG_BINARY", "REG_DWORD", "REG_DWORD_BIG_ENDIAN", "REG_LINK",
+    "REG_MULTI_SZ", "REG_RESOURCE_LIST", "REG_FULL_RESOURCE_DESCRIPTOR", "REG_RESOURCE_REQUIREMENTS_LIST",
+    "REG_QWORD",
+};
+static_assert(std::size(kTypeNames) == kRegQword + 1);
 
 std::wstring Hex(const std::string& bytes) {
     static const wchar_t digits[] = L"0123456789abcdef";
@@ -50,6 +41,28 @@ std::wstring Hex(const std::string& bytes) {
 }
 
 }  // namespace
+
+std::string RegistryTypeName(std::uint32_t type) {
+    if (type <= kRegQword) return std::string(kTypeNames[type]);
+    return "REG_" + std::to_string(type);
+}
+
+std::optional<std::uint32_t> ParseRegistryTypeName(std::string_view text) {
+    for (std::uint32_t type = kRegNone; type <= kRegQword; ++type)
+        if (text == kTypeNames[type]) return type;
+    if (!text.starts_with("REG_")) return std::nullopt;
+    // Exactly the digits RegistryTypeName writes: so one type has one spelling, and a changed line
+    // cannot pass for another type.
+    const std::string_view digits = text.substr(4);
+    if (digits.empty() || digits.size() > 10 || digits.front() == '0') return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (value <= kRegQword || value > 0xFFFFFFFFu) return std::nullopt;  // a named type goes by its name
+    return static_cast<std::uint32_t>(value);
+}
 
 bool SameTarget(const Target& a, const Target& b) {
     if (a.kind != b.kind) return false;
@@ -105,8 +118,7 @@ std::wstring Spell(const TargetState& state) {
     if (state.kind == TargetState::Kind::NotApplicable) return L"n/a";
     if (!state.value) return state.word;
     const RegistryData& data = *state.value;
-    const wchar_t* name = TypeName(data.type);
-    const std::wstring type = name ? name : L"REG_" + std::to_wstring(data.type);
+    const std::wstring type = FromUtf8(RegistryTypeName(data.type));
     if (data.type == kRegDword && data.bytes.size() == 4) {
         std::uint32_t v = 0;
         for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(data.bytes[static_cast<std::size_t>(i)]);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vorlisk {
 
@@ -48,6 +49,13 @@ struct RegistryData {
 
     friend bool operator==(const RegistryData&, const RegistryData&) = default;
 };
+
+// A type as the journal and `status --steps` spell it: winnt.h's name (REG_SZ), or for a type without
+// one REG_ and its number in decimal (REG_17, REG_4294967295). Windows stores any 32-bit type.
+std::string RegistryTypeName(std::uint32_t type);
+// The type spelt exactly as RegistryTypeName spells it; nothing for any other text (a named type by
+// its number, leading zeros, a number beyond 32 bits).
+std::optional<std::uint32_t> ParseRegistryTypeName(std::string_view text);
 
 RegistryData DwordData(std::int32_t value);
 RegistryData StringData(const std::wstring& text);  // REG_SZ with its terminating NUL

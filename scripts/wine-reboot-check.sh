@@ -1,6 +1,9 @@
 #!/bin/bash
 # ExitWindows(EWX_REBOOT | EWX_FORCE) under Wine ends every process of the prefix, the caller
 # included, so it runs in a prefix of its own: a long-running program there must be ended by it.
+# The program itself restarts with EWX_FORCEIFHUNG (0x12), which lets programs save; Wine returns TRUE
+# for that and ends nothing, so it would show nothing here. The probe keeps EWX_FORCE to see that our
+# ExitWindows, with the shutdown privilege the program's start enables, reaches the system at all.
 # usage: wine-reboot-check.sh HELPER.EXE EXIT-WINDOWS-PROBE.EXE PREFIX
 set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)

@@ -1,8 +1,9 @@
 #!/bin/bash
 # `vorlisk-cli restore` under Wine, in a fresh prefix of its own. The machine is first made to differ
 # from what the undo lists would leave: a value with another number, a string where the catalogue
-# writes a number, a value of another type in HKCU, the user's own lines in the hosts file (without
-# a last line end); other values and keys are absent. The registry-only tweaks (every call of their
+# writes a number, a value of another type in HKCU, one of a type without a name (0x80000001: Windows
+# keeps any 32-bit type), the user's own lines in the hosts file (without a last line end); other
+# values and keys are absent. The registry-only tweaks (every call of their
 # plan on this prefix a registry write or delete, a query or a pause) and the hosts tweak CheckBox12
 # are applied, then:
 #   - `restore` puts every value and key and the hosts file back byte for byte (exit 0);
@@ -25,7 +26,12 @@ hosts=$WINEPREFIX/drive_c/windows/system32/drivers/etc/hosts
 journals=$WINEPREFIX/drive_c/ProgramData/Vorlisk/Journal
 [ -f "$hosts" ] || { echo "FAIL: the prefix has no hosts file"; exit 1; }
 newest_run() { ls -1 "$journals" 2>/dev/null | grep '\.journal$' | sort | tail -n 1 | sed 's/\.journal$//'; }
-take() { run "$snapshot" <"$work/plan" | tr -d '\r' >"$work/$1.snap" && cp "$hosts" "$work/$1.hosts"; }
+# The snapshot reads the plan on its standard input, which `run` would take from /dev/null; it fails
+# (status 2) on a plan without registry steps, so that an empty comparison cannot pass.
+take() {
+    "$WINE64" "$snapshot" <"$work/plan" >"$work/$1.raw" || { echo "FAIL: the registry snapshot '$1'"; exit 1; }
+    tr -d '\r' <"$work/$1.raw" >"$work/$1.snap" && cp "$hosts" "$work/$1.hosts"
+}
 # same WHAT NAME: the registry and the hosts file are exactly as in snapshot NAME.
 same() {
     take now
@@ -63,12 +69,24 @@ IFS=$'\t' read -r root2 path2 name2 <<<"${dwords[1]}"
 hkcu=$(printf '%s\n' "${dwords[@]:2}" | grep -m1 '^HKCU' || true)
 [ -n "$hkcu" ] || { echo "FAIL: no HKCU value the plan sets to a number"; exit 1; }
 IFS=$'\t' read -r root3 path3 name3 <<<"$hkcu"
+odd=$(printf '%s\n' "${dwords[@]:2}" | grep -vxF "$hkcu" | head -n 1)
+[ -n "$odd" ] || { echo "FAIL: no fourth value the plan sets to a number"; exit 1; }
+IFS=$'\t' read -r root4 path4 name4 <<<"$odd"
 reg add "$root1$path1" /v "$name1" /t REG_DWORD /d 12345 /f
 reg add "$root2$path2" /v "$name2" /t REG_SZ /d "the user's own words" /f
 reg add "$root3$path3" /v "$name3" /t REG_BINARY /d 00ff10 /f
+# `reg add` knows only the named types; a .reg file names any type by its number.
+long_root() { [ "$1" = HKLM ] && echo HKEY_LOCAL_MACHINE || echo HKEY_CURRENT_USER; }
+reg_quoted() { local t=${1//\\/\\\\}; printf '"%s"' "${t//\"/\\\"}"; }
+printf 'REGEDIT4\r\n\r\n[%s%s]\r\n%s=hex(80000001):01,02,03\r\n' "$(long_root "$root4")" "$path4" \
+    "$(reg_quoted "$name4")" >"$work/odd-type.reg"
+run regedit /s "$(run winepath -w "$work/odd-type.reg" 2>/dev/null | tr -d '\r')" >/dev/null 2>&1 ||
+    { echo "FAIL: regedit /s of the value of type 0x80000001"; exit 1; }
 printf '\n# the user'"'"'s own lines\n192.168.1.5 printer\r\n10.0.0.1 nas' >>"$hosts"
-echo "before: $root1$path1 $name1 = 12345; $root2$path2 $name2 = a string; $root3$path3 $name3 = binary"
+echo "before: $root1$path1 $name1 = 12345; $root2$path2 $name2 = a string; $root3$path3 $name3 = binary;"\
+    "$root4$path4 $name4 = type 0x80000001"
 take before
+grep -q $'\ttype 2147483649 010203$' "$work/before.snap" || { echo "FAIL: the value of type 0x80000001 was not written"; exit 1; }
 
 # ---- apply, then restore
 apply

@@ -208,21 +208,21 @@ TEST(JournalFormat, DamageIsRecognised) {
         {"a CRC that is not hex", [](auto l) { l[2].replace(l[2].size() - 9, 8, "zzzzzzzz"); return Joined(l); },
          true, 2, {{3, Kind::Damaged}}, false},
         {"no CRC at all", [](auto l) { l[1] = "CheckBox1\tvalue\n"; return Joined(l); }, true, 2, {{2, Kind::Damaged}}, false},
-        {"an unknown kind of line, CRC right", [](auto l) { l[1] = Sealed("CheckBox1\tvalve\tHKLM\t\\K\tv\tabsent\tabsent"); return Joined(l); },
+        {"an unknown kind of line, CRC right", [](auto l) { l[1] = Sealed("CheckBox1\tvalve\tHKLM\t\\\\K\tv\tabsent\tabsent"); return Joined(l); },
          true, 2, {{2, Kind::Damaged}}, false},
-        {"too few fields", [](auto l) { l[1] = Sealed("CheckBox1\tvalue\tHKLM\t\\K\tv\tabsent"); return Joined(l); },
+        {"too few fields", [](auto l) { l[1] = Sealed("CheckBox1\tvalue\tHKLM\t\\\\K\tv\tabsent"); return Joined(l); },
          true, 2, {{2, Kind::Damaged}}, false},
-        {"an unknown extra", [](auto l) { l[1] = Sealed("CheckBox1\tvalue\tHKLM\t\\K\tv\tabsent\tabsent\tcolour=red"); return Joined(l); },
+        {"an unknown extra", [](auto l) { l[1] = Sealed("CheckBox1\tvalue\tHKLM\t\\\\K\tv\tabsent\tabsent\tcolour=red"); return Joined(l); },
          true, 2, {{2, Kind::Damaged}}, false},
-        {"upper-case hex data", [](auto l) { l[1] = Sealed("CheckBox1\tvalue\tHKLM\t\\K\tv\tREG_BINARY:AB\tabsent"); return Joined(l); },
+        {"upper-case hex data", [](auto l) { l[1] = Sealed("CheckBox1\tvalue\tHKLM\t\\\\K\tv\tREG_BINARY:AB\tabsent"); return Joined(l); },
          true, 2, {{2, Kind::Damaged}}, false},
-        {"a named type by its number", [](auto l) { l[1] = Sealed("CheckBox1\tvalue\tHKLM\t\\K\tv\tREG_4:00000000\tabsent"); return Joined(l); },
+        {"a named type by its number", [](auto l) { l[1] = Sealed("CheckBox1\tvalue\tHKLM\t\\\\K\tv\tREG_4:00000000\tabsent"); return Joined(l); },
          true, 2, {{2, Kind::Damaged}}, false},
-        {"invalid UTF-8 in a name", [](auto l) { l[1] = Sealed("CheckBox1\tvalue\tHKLM\t\\K\t\xC3(\tabsent\tabsent"); return Joined(l); },
+        {"invalid UTF-8 in a name", [](auto l) { l[1] = Sealed("CheckBox1\tvalue\tHKLM\t\\\\K\t\xC3(\tabsent\tabsent"); return Joined(l); },
          true, 2, {{2, Kind::Damaged}}, false},
-        {"an unknown escape", [](auto l) { l[1] = Sealed("CheckBox1\tvalue\tHKLM\t\\K\ta\\qb\tabsent\tabsent"); return Joined(l); },
+        {"an unknown escape", [](auto l) { l[1] = Sealed("CheckBox1\tvalue\tHKLM\t\\\\K\ta\\qb\tabsent\tabsent"); return Joined(l); },
          true, 2, {{2, Kind::Damaged}}, false},
-        {"a CR inside a line", [](auto l) { l[1] = Sealed("CheckBox1\tvalue\tHKLM\t\\K\ta\rb\tabsent\tabsent"); return Joined(l); },
+        {"a CR inside a line", [](auto l) { l[1] = Sealed("CheckBox1\tvalue\tHKLM\t\\\\K\ta\rb\tabsent\tabsent"); return Joined(l); },
          true, 2, {{2, Kind::Damaged}}, false},
         {"another magic", [](auto l) { l[0] = Sealed("vorlisk-jornal\t1\t2026-12-15T08:30:15.123Z\tapply\tx64\tS-1-5-18\t\t"); return Joined(l); },
          false, 3, {{1, Kind::BadHeader}}, false},
@@ -255,6 +255,49 @@ TEST(JournalFormat, DamageIsRecognised) {
         EXPECT_EQ(read.records.size(), c.records);
         EXPECT_EQ(read.problems, c.problems);
         EXPECT_EQ(read.cutLastLine, c.cut);
+    }
+}
+
+// Windows stores any 32-bit type: one without a name is written by its number and read back as it
+// was, in the middle of a journal and as its last line; `status --steps` spells it the same way.
+TEST(JournalFormat, EveryThirtyTwoBitTypeReadsBackAsWritten) {
+    const struct {
+        std::uint32_t type;
+        const char* spelt;
+    } cases[] = {
+        {12, "REG_12"},
+        {999999999, "REG_999999999"},
+        {1000000000, "REG_1000000000"},
+        {0x80000001, "REG_2147483649"},
+        {0xFFFFFFFF, "REG_4294967295"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.spelt);
+        const JournalRecord record =
+            ValueRecord(RegistryRoot::HKLM, L"\\K", L"v", ValueState({c.type, "\x01\xfe"}), ValueState(DwordData(0)));
+        EXPECT_NE(FormatRecord(record).find(std::string("\t") + c.spelt + ":01fe\t"), std::string::npos);
+        EXPECT_EQ(Spell(record.prior), FromUtf8(c.spelt) + L":01fe");
+        const JournalContents read = ReadJournal(Journal(Header(), {record, record}));
+        EXPECT_TRUE(read.problems.empty());
+        EXPECT_FALSE(read.cutLastLine);
+        EXPECT_EQ(read.records, (std::vector<JournalRecord>{record, record}));
+    }
+}
+
+// Only the writer's own spelling is a type: anything else is a changed line, never another type.
+TEST(JournalFormat, ATypeNumberSpeltAnyOtherWayIsADamagedLine) {
+    const std::string good =
+        FormatRecord(ValueRecord(RegistryRoot::HKLM, L"\\K", L"v", Absent(), ValueState(DwordData(1))));
+    const auto line = [](const char* spelt) {
+        return Sealed(std::string("CheckBox1\tvalue\tHKLM\t\\\\K\tv\t") + spelt + ":00\tabsent");
+    };
+    ASSERT_EQ(ReadJournal(FormatHeader(Header()) + line("REG_12") + good).records.size(), 2u);  // the line itself is fine
+    for (const char* spelt : {"REG_4294967296", "REG_4294967308" /* 2^32 + 12 */, "REG_99999999999", "REG_012",
+                              "REG_0", "REG_", "REG_+12", "REG_ 12", "REG_12a", "REG_dword"}) {
+        SCOPED_TRACE(spelt);
+        const JournalContents read = ReadJournal(FormatHeader(Header()) + line(spelt) + good);
+        EXPECT_EQ(read.problems, (std::vector<JournalProblem>{{2, JournalProblem::Kind::Damaged}}));
+        EXPECT_EQ(read.records.size(), 1u);
     }
 }
 

@@ -387,6 +387,51 @@ TEST(Restore, AnUndoThatTookTheBlockOutPutsItBack) {
     EXPECT_NE(restore.Machine().hosts->find("10.1.1.1 added"), std::string::npos);
 }
 
+// The hosts file could not be read before the run's change (shared by another program at that
+// moment), so there is neither its block's state nor a copy of its bytes: as with every other target
+// whose state before the run is not known, nothing is put back and nothing is touched.
+TEST(Restore, AHostsFileNeverReadBeforeTheRunIsNotPutBack) {
+    const std::string withBlock = *AddHostsBlockToFile(kUsersHosts);
+    const JournalRecord applied = Record(L"CheckBox6", JournalEntry::Hosts, kHosts, Unreadable(), Word(L"present"));
+    JournalRecord appliedLeft = Record(L"CheckBox6", JournalEntry::HostsLeft, kHosts, Unreadable(), Word(L"present"));
+    appliedLeft.sha256 = Sha256Hex(withBlock);
+    const JournalRecord undone = Record(L"CheckBox6", JournalEntry::Hosts, kHosts, Unreadable(), Absent());
+    // A copy named by the line whose bytes no longer match its SHA-256 says nothing either.
+    JournalRecord staleCopy = applied;
+    staleCopy.sideFile = HostsSideFileName(kRunStart);
+    staleCopy.sha256 = Sha256Hex(kUsersHosts);
+    const struct {
+        const char* name;
+        std::vector<JournalRecord> records;
+        RunKind kind;
+        std::string now;
+        bool force;
+    } cases[] = {
+        {"the apply's block still there", {applied}, RunKind::Apply, withBlock, false},
+        {"the apply's block still there, forced", {applied}, RunKind::Apply, withBlock, true},
+        {"the apply noted what it left", {applied, appliedLeft}, RunKind::Apply, withBlock, false},
+        {"the undo's block still out", {undone}, RunKind::Undo, kUsersHosts, false},
+        {"a copy that no longer matches", {staleCopy}, RunKind::Apply, withBlock, false},
+    };
+    for (const auto& c : cases) {
+        for (const bool dryRun : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (dryRun ? ", dry run" : ""));
+            RestoreMachine machine;
+            machine.hosts = c.now;
+            machine.sideFiles = {{HostsSideFileName(kRunStart), kUsersHosts + "changed since"}};
+            RecordingRestore restore(machine);
+            const RestoreResult result =
+                RestoreRun(Journal(c.records, c.kind), restore.Reads(), restore, nullptr, Options(c.force, dryRun));
+            ASSERT_EQ(result.lines.size(), c.records.size());
+            for (const RestoreLine& line : result.lines)
+                EXPECT_EQ(OutcomeName(line.outcome), std::wstring(OutcomeName(RestoreOutcome::NotRestorable)));
+            EXPECT_TRUE(restore.Calls().empty());
+            EXPECT_EQ(restore.Machine().hosts, c.now);
+            EXPECT_EQ(result.ExitStatus(), 0);  // what cannot be put back does not fail the restore
+        }
+    }
+}
+
 // ---- journals refused whole ----
 
 std::string Bytes(const JournalHeader& header, const std::vector<JournalRecord>& records) {

@@ -59,6 +59,54 @@ TEST(FinalQuestion, AtMostTenCaptionsThenHowManyMore) {
     }
 }
 
+// A run whose journal could not be written stops where it stands: the question says so and why,
+// counts every ticked tweak, and names the ticked ones that the walk never reached.
+TEST(FinalQuestion, AStoppedRunSaysWhyAndNamesTheTweaksThatDidNotRun) {
+    const auto captions = [](std::initializer_list<size_t> runIndexes) {
+        std::wstring text;
+        for (size_t i : runIndexes) text += L"\r\n" + Caption(i);
+        return text;
+    };
+    const std::wstring stopped = L"The run stopped: its journal could not be written.";
+    const std::wstring reboot = L"\r\n\r\nDo you want to reboot the PC now?";
+    struct Case {
+        const char* name;
+        std::vector<size_t> ticked;   // run-order indexes
+        size_t reached;               // how many of them the walk reached
+        std::vector<size_t> failing;  // among those reached, by position
+        std::wstring text;
+    };
+    const Case cases[] = {
+        {"stopped at the fourth of seventeen",
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, 4, {3},
+         stopped + L"\r\n\r\nSome changes could not be applied (1 of 17 ticked tweaks):" + captions({3}) +
+             L"\r\n\r\nDid not run (13 of 17 ticked tweaks):" + captions({4, 5, 6, 7, 8, 9, 10, 11, 12, 13}) +
+             L"\r\n\u2026 and 3 more" + reboot},
+        {"boxes far apart, an earlier failure too", {2, 40, 77, 100, 143}, 3, {0, 2},
+         stopped + L"\r\n\r\nSome changes could not be applied (2 of 5 ticked tweaks):" + captions({2, 77}) +
+             L"\r\n\r\nDid not run (2 of 5 ticked tweaks):" + captions({100, 143}) + reboot},
+        // The last tweak's hosts change was made, but its journal could not note what it left.
+        {"stopped after the last change", {0, 1, 2}, 3, {2},
+         stopped + L"\r\n\r\nSome changes could not be applied (1 of 3 ticked tweaks):" + captions({2}) + reboot},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunEnd end{{}, L"its journal could not be written"};
+        for (size_t i : c.ticked) end.ticked.push_back(TweaksInRunOrder()[i]);
+        std::vector<TweakOutcome> outcomes;
+        for (size_t i = 0; i < c.reached; ++i) outcomes.push_back({end.ticked[i], {}});
+        for (size_t i : c.failing) outcomes[i].failedSteps.push_back(L"SetDword (not made: the run's journal could not be written)");
+        const FinalQuestion q = ComposeFinalQuestion(outcomes, BuildVariant::X64, "zh", end);
+        EXPECT_EQ(q.text, c.text);
+        EXPECT_EQ(q.flags, kMbYesNo | kMbIconWarning | kMbSetForeground | kMbTopmost);
+
+        // A walk that went to its end keeps the question it always had, whatever was ticked.
+        end.stoppedBecause.reset();
+        EXPECT_EQ(ComposeFinalQuestion(outcomes, BuildVariant::X64, "zh", end).text,
+                  ComposeFinalQuestion(outcomes, BuildVariant::X64, "zh").text);
+    }
+}
+
 TEST(FinalQuestion, CaptionsFollowTheBuild) {
     const Tweak* tweak = FindTweak(L"CheckBox128");
     ASSERT_NE(tweak, nullptr);

@@ -206,6 +206,7 @@ const std::pair<const char*, const wchar_t*> kWindowTexts[] = {
     {"Button2", L"应用所选内容"},
     {"Button2.hint", L"Windows防火墙允许在线"},
     {"Button4", L"撤消所选内容"},
+    {"Form1.ShutdownReason", L"Vorlisk 正在更改系统设置；请等待它完成。"},
     {"File1", L"文件"},
     {"RebootPC1", L"重新启动PC"},
     {"ShutdownComputer1", L"关闭PC"},

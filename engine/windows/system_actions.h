@@ -29,7 +29,12 @@ HMODULE Kernel32();
 // Whether the process token is elevated; nothing when the token cannot be asked.
 std::optional<bool> IsElevated();
 
-// ExitWindowsEx(flags, 0): 6 reboots, 12 powers off (both forced).
+// The restart and the power-off that the program asks for. Programs are asked to close and may save
+// their work first; only a program that does not answer (hung) is ended.
+inline constexpr unsigned kRebootLettingProgramsSave = EWX_REBOOT | EWX_FORCEIFHUNG;      // 0x12
+inline constexpr unsigned kPowerOffLettingProgramsSave = EWX_POWEROFF | EWX_FORCEIFHUNG;  // 0x18
+
+// ExitWindowsEx(flags, 0).
 bool ExitWindows(unsigned flags);
 
 }  // namespace vorlisk

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -718,6 +719,38 @@ TEST(Run, TheKeyboardWorksWhileARunWaits) {
     EXPECT_FALSE(IsWindowEnabled(apply));
     held.Open();
     ExpectBox(program, kSuccess, IDNO);
+    EXPECT_TRUE(Idle(program));
+}
+
+// What the window answers when Windows asks whether the session may end (restart, power-off,
+// signing out); nothing when it does not answer.
+std::optional<LRESULT> QueryEndSession(const Program& program) {
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(program.Window(), WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, 5000, &result))
+        return std::nullopt;
+    return static_cast<LRESULT>(result);
+}
+
+TEST(Run, TheSessionWaitsForARunToEnd) {
+    HeldCommand held;
+    ASSERT_TRUE(held.Ready());
+    Program program(L"session-end-during-run");
+    program.Start();
+    EXPECT_EQ(QueryEndSession(program), std::optional<LRESULT>(TRUE)) << "before the run";
+    UntickAll(program);
+    program.SelectPage(3);
+    program.Click(program.CheckBox(L"CheckBox42"));  // its one step: netsh, held
+    program.Click(program.Button(L"应用所选内容"));
+    ExpectBox(program, L"Do you want to create a system restore point?", IDNO);
+    ASSERT_TRUE(held.Reached(60s)) << "the run never started its command";
+    EXPECT_EQ(QueryEndSession(program), std::optional<LRESULT>(FALSE)) << "while the run changes the machine";
+    held.Open();
+    // The run is over once its final question shows, which may stay open as long as the user likes.
+    HWND finalBox = program.WaitForMessageBox();
+    ASSERT_NE(finalBox, nullptr);
+    EXPECT_EQ(QueryEndSession(program), std::optional<LRESULT>(TRUE)) << "at the final question";
+    Program::Answer(finalBox, IDNO);
+    ASSERT_TRUE(program.WaitUntilGone(finalBox));
     EXPECT_TRUE(Idle(program));
 }
 

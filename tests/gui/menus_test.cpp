@@ -1,11 +1,13 @@
 // The main window's menu items and links, the About box and the documents beside the program,
-// driven through a recording shell and power layer: nothing is started, nothing reboots.
+// driven through a recording shell and power layer: nothing is started, nothing reboots. The end of
+// the session held off during a run, through recorded reason calls.
 // Runs under Wine on a display of its own (the About box is a real window).
 #include <windows.h>
 #include <objbase.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -19,9 +21,10 @@
 #include "app/click_dispatch.h"
 #include "app/form1_layout.h"
 #include "app/form2_about.h"
+#include "app/session_end.h"
 #include "app/shell_links.h"
 #include "build_settings.h"
-#include "engine/windows/system_actions.h"
+#include "engine/texts.h"
 #include "engine/windows/system_actions.h"
 
 namespace vorlisk {
@@ -170,8 +173,9 @@ std::vector<ClickCase> Form1Clicks() {
     const std::wstring system = SystemFolder();
     const Route user = Route::AsDesktopUser, elevated = Route::Elevated;
     return {
-        {Command::RebootPC1, Route::Power, Exit(6)},
-        {Command::ShutdownComputer1, Route::Power, Exit(12)},
+        // EWX_REBOOT or EWX_POWEROFF with EWX_FORCEIFHUNG: other programs may save; only hung ones are ended.
+        {Command::RebootPC1, Route::Power, Exit(0x12)},
+        {Command::ShutdownComputer1, Route::Power, Exit(0x18)},
         {Command::HideIPOnline1, user, Open(build::kVpnBenefitsUrl)},
         {Command::OpenChangelog1, user, Open(ThisProgramFolder() + L"Changelog.txt")},
         {Command::OpenEULA1, user, Open(ThisProgramFolder() + L"EULA.txt")},
@@ -291,6 +295,75 @@ TEST(Form1Clicks, AboutWithoutTheBoxDoesNothing) {
     EXPECT_TRUE(HandleForm1Click(Command::About1, form, nullptr, shell));
     EXPECT_TRUE(shell.calls.empty());
     EXPECT_TRUE(form.calls.empty());
+}
+
+// ---- The end of the session held off during a run -----------------------------------------
+
+// user32's reason calls as this test sees them: what Windows was told, in order.
+std::vector<std::wstring> reasonCalls;
+BOOL WINAPI RecordCreate(HWND window, LPCWSTR reason) {
+    reasonCalls.push_back(L"create " + std::to_wstring(reinterpret_cast<std::uintptr_t>(window)) + L" " + reason);
+    return TRUE;
+}
+BOOL WINAPI RecordDestroy(HWND window) {
+    reasonCalls.push_back(L"destroy " + std::to_wstring(reinterpret_cast<std::uintptr_t>(window)));
+    return TRUE;
+}
+BOOL WINAPI RefuseCreate(HWND, LPCWSTR) {
+    reasonCalls.push_back(L"create refused");
+    return FALSE;
+}
+
+TEST(SessionEnd, HeldWhileAHoldLivesWithItsReasonInTheInterfacesLanguage) {
+    const HWND form1 = reinterpret_cast<HWND>(0x1234);
+    for (const char* language : {"zh", "en"}) {
+        SetInterfaceLanguage(language);
+        reasonCalls.clear();
+        EXPECT_FALSE(SessionEndHeld()) << language;
+        {
+            const SessionEndHold hold(form1, {RecordCreate, RecordDestroy});
+            EXPECT_TRUE(SessionEndHeld()) << language;
+        }
+        EXPECT_FALSE(SessionEndHeld()) << language;
+        const std::wstring reason = BuiltInTexts(language).Get("Form1.ShutdownReason");
+        EXPECT_EQ(reasonCalls, (std::vector<std::wstring>{L"create 4660 " + reason, L"destroy 4660"})) << language;
+    }
+    SetInterfaceLanguage("zh");
+    EXPECT_EQ(BuiltInTexts("en").Get("Form1.ShutdownReason"),
+              L"Vorlisk is changing system settings; wait until it has finished.");
+}
+
+// A system without the reason calls, or one that refuses the reason, still waits: the window's
+// answer to WM_QUERYENDSESSION does not depend on them. A reason never given is not withdrawn.
+TEST(SessionEnd, HeldWithoutTheReasonCallsOrWhenTheyFail) {
+    const struct {
+        const char* name;
+        ShutdownReasonCalls calls;
+        std::vector<std::wstring> made;
+    } cases[] = {
+        {"no reason calls", {}, {}},
+        {"the reason refused", {RefuseCreate, RecordDestroy}, {L"create refused"}},
+    };
+    for (const auto& c : cases) {
+        reasonCalls.clear();
+        {
+            const SessionEndHold hold(reinterpret_cast<HWND>(0x1234), c.calls);
+            EXPECT_TRUE(SessionEndHeld()) << c.name;
+        }
+        EXPECT_FALSE(SessionEndHeld()) << c.name;
+        EXPECT_EQ(reasonCalls, c.made) << c.name;
+    }
+}
+
+TEST(SessionEnd, TheReasonCallsAreUser32s) {
+    const HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    const ShutdownReasonCalls calls = User32ShutdownReasonCalls();
+    EXPECT_EQ(reinterpret_cast<void*>(calls.create),
+              reinterpret_cast<void*>(GetProcAddress(user32, "ShutdownBlockReasonCreate")));
+    EXPECT_EQ(reinterpret_cast<void*>(calls.destroy),
+              reinterpret_cast<void*>(GetProcAddress(user32, "ShutdownBlockReasonDestroy")));
+    EXPECT_NE(calls.create, nullptr);
+    EXPECT_NE(calls.destroy, nullptr);
 }
 
 // ---- The addresses: one site, the share link carrying the home page verbatim ---------------

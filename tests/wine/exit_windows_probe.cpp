@@ -1,5 +1,7 @@
 // Asks for a forced reboot through ExitWindows and says whether the system accepted it. Under Wine
-// this ends every process of the prefix, this one too: run it only in a prefix of its own.
+// this ends every process of the prefix, this one too: run it only in a prefix of its own. Forced,
+// unlike the program's own restart (kRebootLettingProgramsSave): under Wine that one ends nothing,
+// so only the forced one shows that the request reached the system.
 #include <cstdio>
 
 #include "engine/windows/safe_start.h"
