@@ -21,6 +21,8 @@ public:
     WindowRun& operator=(const WindowRun&) = delete;
 
     RunJournal& Journal() { return *session_.journal; }
+    // The trusted journal folder whose run lock this run holds.
+    const std::wstring& Folder() const { return session_.folder; }
 
 private:
     explicit WindowRun(JournalSession session) : session_(std::move(session)) {}

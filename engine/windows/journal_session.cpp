@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "engine/windows/restore_point.h"
+
 namespace vorlisk {
 
 std::wstring RefusalMessage(const JournalFolderResult& folder) {
@@ -32,6 +34,9 @@ JournalSession OpenJournalSession(RunKind kind, std::vector<std::wstring> boxes,
         return session;
     }
     session.lock = std::move(attempt.lock);
+    // What an earlier run ended during its restore point's request left at 0 goes back first, so
+    // that this run's own restore point records the value as it truly was.
+    if (place == JournalPlace::Machine) SettleFrequencyRecord(folder.folder);
 
     JournalHeader header;
     header.start = NowUtc();

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/windows/journal_folder.h"
 #include "engine/windows/proc_address.h"
+#include "engine/windows/restore_actions.h"
 #include "engine/windows/system_actions.h"
 
 namespace vorlisk {
@@ -157,6 +159,31 @@ bool NativeMachineRegistry::DeleteKeyIfEmpty(const std::wstring& path) {
         subkeys != 0 || values != 0)
         return false;
     return RegDeleteKeyExW(HKEY_LOCAL_MACHINE, Relative(path).c_str(), kNativeView, 0) == ERROR_SUCCESS;
+}
+
+// ---- The record ----
+
+JournalFolderFrequencyRecord::JournalFolderFrequencyRecord(const std::wstring& journalFolder)
+    : path_(journalFolder + L"\\" + kFrequencyRecordName) {}
+
+std::optional<std::string> JournalFolderFrequencyRecord::Read() { return ReadTrustedJournalFile(path_); }
+
+bool JournalFolderFrequencyRecord::Create(std::string_view bytes) { return WriteNewFile(path_, bytes); }
+
+bool JournalFolderFrequencyRecord::Remove() { return DeleteFileW(path_.c_str()) != FALSE; }
+
+void SettleFrequencyRecord(const std::wstring& journalFolder) {
+    NativeMachineRegistry registry;
+    JournalFolderFrequencyRecord record(journalFolder);
+    SettleFrequencyRecord(registry, record);
+}
+
+void SettleFrequencyRecordAtStart() {
+    const JournalFolderResult folder = OpenJournalFolder(JournalPlace::Machine);
+    if (!folder.ok()) return;
+    const RunLock::Attempt attempt = RunLock::Take(folder.folder);
+    if (attempt.status != RunLock::Status::Taken) return;
+    SettleFrequencyRecord(folder.folder);
 }
 
 }  // namespace vorlisk
