@@ -38,6 +38,8 @@ constexpr int kFirstBoxId = 2000;
 static_assert(static_cast<int>(Command::Language1) < kFirstBoxId);
 // The reader's word that new states are ready to be taken.
 constexpr UINT kStatesReady = WM_APP + 15;
+// Posted once the window shows: what a run ended during its restore point's request left is put back.
+constexpr UINT kSettleFrequency = WM_APP + 16;
 // The check mark's square and the space before the caption, in front of the caption's text.
 constexpr int kCheckWidth = 17;
 constexpr UINT_PTR kBoxSubclass = 1;
@@ -382,6 +384,7 @@ void TForm1::Show(int showCommand) {
     // Painted first: the other pages follow from the timer, whose messages come only when no input,
     // paint or other message waits, and with its first slice the states from the reader's thread.
     SetTimer(Handle(), kBuildTimer, USER_TIMER_MINIMUM, nullptr);
+    PostMessageW(Handle(), kSettleFrequency, 0, 0);
 }
 
 void TForm1::AskFirstStates() {
@@ -438,12 +441,16 @@ void TForm1::Button2Click() {
             SetMarquee(bar, true);
             SrClientRestorePoints client;
             NativeMachineRegistry registry;
+            JournalFolderFrequencyRecord record(journalled->Folder());
+            ZeroCreationFrequency frequency(registry, record);
             const auto continueWithout = [] {
                 return MessageBoxW(nullptr, kRestorePointFailedQuestion, kApplicationTitle,
                                    MB_YESNO | MB_ICONWARNING | MB_SETFOREGROUND | MB_TOPMOST) == IDYES;
             };
-            // The point is ended when the run returns or throws, before the final question.
-            if (!RunInRestorePoint(client, registry, continueWithout, run)) {
+            // The request may take tens of seconds: it is made on a worker thread while the window
+            // answers, its buttons still disabled; a close meanwhile waits for the run, as during
+            // any run. The point is ended when the run returns or throws, before the final question.
+            if (!RunInRestorePoint(client, frequency, continueWithout, run, RunWhilePumping)) {
                 ReturnToIdle();  // nothing was changed
                 return;
             }
@@ -664,6 +671,12 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case kStatesReady:
         TakeStates();
         return 0;
+    case kSettleFrequency: {
+        const JournalFolderResult folder = OpenJournalFolder();
+        TellMovedAside(folder);
+        SettleFrequencyRecordAtStart(folder);
+        return 0;
+    }
     case WM_TIMER:
         if (wParam != kBuildTimer) break;
         BuildSlice();

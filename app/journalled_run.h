@@ -33,6 +33,8 @@ public:
     RunJournal& Journal() { return *session_.journal; }
     // The tweaks ticked when the run began, and whether its walk stopped before them all.
     RunEnd End() const;
+    // The trusted journal folder whose run lock this run holds.
+    const JournalFolderResult& Folder() const { return session_.folder; }
 
 private:
     WindowRun(HWND window, JournalSession session, std::vector<const Tweak*> ticked)

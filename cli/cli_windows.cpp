@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <optional>
 #include <stdexcept>
 
@@ -9,10 +10,12 @@
 #include "catalogue/language_captions.h"
 #include "cli/machine_restore.h"
 #include "cli/restore_command.h"
+#include "engine/console_stop.h"
 #include "engine/run.h"
 #include "engine/start_decision.h"
 #include "engine/state.h"
 #include "engine/text.h"
+#include "engine/windows/console_signals.h"
 #include "engine/windows/handle.h"
 #include "engine/windows/journal_session.h"
 #include "engine/windows/pause_clock.h"
@@ -85,18 +88,29 @@ void Line(Output& out, const std::wstring& text) {
     out.Flush();
 }
 
-// Reads back what the run changed and prints one line per tweak: "ok", or its failed steps.
+// Ctrl+C and the console's end during apply. Lives as long as the process: a signal may still be
+// under way as apply returns.
+ConsoleStop consoleStop([](ConsoleSignal signal) {
+    if (signal != ConsoleSignal::Interrupt) return;
+    // From the signal's thread; the C runtime locks the stream for each call.
+    std::fputs("vorlisk-cli: interrupted: the run stops after the step under way\n", stderr);
+    std::fflush(stderr);
+});
+
+// Reads back what the run changed and prints one line per tweak: "ok", or "stopped", or its failed
+// steps.
 std::vector<TweakOutcome> PrintVerified(Output& out, std::vector<TweakOutcome> outcomes, System& system,
                                         std::string_view language) {
     outcomes = VerifyRun(std::move(outcomes), system);
     for (const TweakOutcome& outcome : outcomes) {
         std::wstring line = outcome.tweak->Control + L"\t" + BoxCaptionIn(*outcome.tweak, kThisBuild, language) + L"\t";
-        if (outcome.failedSteps.empty()) {
-            line += L"ok";
-        } else {
-            line += L"failed:";
+        if (outcome.stopped) line += L"stopped";
+        if (!outcome.failedSteps.empty()) {
+            line += outcome.stopped ? L", failed:" : L"failed:";
             for (std::size_t i = 0; i < outcome.failedSteps.size(); ++i)
                 line += (i ? L"; " : L" ") + outcome.failedSteps[i];
+        } else if (!outcome.stopped) {
+            line += L"ok";
         }
         Line(out, line);
     }
@@ -146,6 +160,10 @@ int Apply(const std::vector<const Tweak*>& ticked, const ApplyOptions& options, 
     // Each tweak is reported once the run's changes have been read back (PrintVerified).
     std::vector<TweakOutcome> done;
     observer.afterTweak = [&](const TweakOutcome& outcome) { done.push_back(outcome); };
+    // Ctrl+C ends the run after the step under way; the restore point and its frequency are put
+    // back as after any run.
+    observer.stopRequested = [] { return consoleStop.StopRequested(); };
+    std::optional<ConsoleSignals> signals(std::in_place, consoleStop);
 
     std::vector<TweakOutcome> outcomes;
     const auto run = [&] {
@@ -156,6 +174,9 @@ int Apply(const std::vector<const Tweak*>& ticked, const ApplyOptions& options, 
         if (options.restorePoint) {
             SrClientRestorePoints client;
             NativeMachineRegistry registry;
+            JournalFolderFrequencyRecord record(session.folder);
+            ZeroCreationFrequency frequency(registry, record);
+            const ConsoleStop::Holding held(consoleStop, frequency);
             const auto stop = [&] {
                 err << "vorlisk-cli: the restore point could not be created; nothing was changed\n";
                 return false;
@@ -164,7 +185,7 @@ int Apply(const std::vector<const Tweak*>& ticked, const ApplyOptions& options, 
                 Line(out, L"restore point: created");
                 run();
             };
-            if (!RunInRestorePoint(client, registry, stop, runInPoint)) return 1;
+            if (!RunInRestorePoint(client, frequency, stop, runInPoint)) return 1;
         } else {
             run();
         }
@@ -175,7 +196,13 @@ int Apply(const std::vector<const Tweak*>& ticked, const ApplyOptions& options, 
             << ": " << e.what() << '\n';
         return 1;
     }
+    // Reading back changes nothing: Ctrl+C may end it as it ends any program.
+    signals.reset();
     outcomes = PrintVerified(out, std::move(outcomes), *system, options.language);
+    if (!outcomes.empty() && outcomes.back().stopped) {
+        err << "vorlisk-cli: the run stopped at " << ToUtf8(outcomes.back().tweak->Control) << ": interrupted\n";
+        return 1;
+    }
     if (journal.Failed())
         err << "vorlisk-cli: the run stopped at " << ToUtf8(current->Control) << ": " << ToUtf8(kJournalNotWritten) << '\n';
 
@@ -211,6 +238,7 @@ std::unique_ptr<JournalStore> OpenJournals(JournalPlace place, Output& err) {
         return nullptr;
     }
     TellUnprotected(folder, err);
+    SettleFrequencyRecordAtStart(folder);
     return MakeWindowsJournalStore(folder);
 }
 
@@ -231,6 +259,7 @@ int Restore(const RestoreRequest& request, Output& out, Output& err) {
         return 1;
     }
     TellUnprotected(folder, err);
+    SettleFrequencyRecordAtStart(folder);
     MachineRestore machine(folder);
     return RunRestore(request, machine.Session(), out, err);
 }

@@ -654,6 +654,23 @@ std::array<std::uint8_t, 32> Sha256(std::string_view bytes) {
     return digest;
 }
 
+std::string SealedLine(std::string content) { return Sealed(std::move(content)); }
+
+std::optional<std::string_view> UnsealedLine(std::string_view line) {
+    std::string_view content;
+    if (Unseal(line, content) != LineCheck::Ok) return std::nullopt;
+    return content;
+}
+
+std::string RegistryDataText(const RegistryData& data) { return FormatState(ValueState(data)); }
+
+std::optional<RegistryData> ParseRegistryDataText(std::string_view text) {
+    if (!text.starts_with("REG_")) return std::nullopt;
+    std::optional<TargetState> state = ParseState(text);
+    if (!state || !state->value) return std::nullopt;
+    return std::move(state->value);
+}
+
 std::string Sha256Hex(std::string_view bytes) {
     const auto digest = Sha256(bytes);
     return HexBytes(std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size()));

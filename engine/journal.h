@@ -159,6 +159,15 @@ private:
     bool failed_ = false;
 };
 
+// One line sealed as the journal's are: the content, a TAB, the content's CRC-32 as 8 lowercase hex
+// digits, an LF. The folder's other small files are sealed the same way.
+std::string SealedLine(std::string content);
+// The content of a sealed line given without its LF; nothing when it is damaged or fails its CRC.
+std::optional<std::string_view> UnsealedLine(std::string_view line);
+// Registry data as a journal state spells it (REG_DWORD:01000000, REG_17:00), and back.
+std::string RegistryDataText(const RegistryData& data);
+std::optional<RegistryData> ParseRegistryDataText(std::string_view text);
+
 // CRC-32 (IEEE 802.3, as zip and PNG use it).
 std::uint32_t Crc32(std::string_view bytes);
 // SHA-256 (FIPS 180-4).

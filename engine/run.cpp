@@ -47,6 +47,15 @@ bool ConditionHolds(const Condition& condition, System& system) {
 
 namespace {
 
+// What every step of one walk shares.
+struct Walk {
+    System& system;
+    RunJournal* journal;
+    const std::function<bool()>& stopRequested;
+
+    bool StopNow() const { return stopRequested && stopRequested(); }
+};
+
 // A step that was not made because the journal could not cover it: no read-back forgives it.
 void ReportUncovered(const RunJournal& journal, TweakOutcome& outcome) {
     outcome.failedSteps.push_back(journal.Uncovered());
@@ -63,19 +72,25 @@ std::wstring TextFor(const TweakAction& a, System& system) {
     }
 }
 
-void RunList(const ActionList& list, System& system, TweakOutcome& outcome, RunJournal* journal);
+void RunList(const ActionList& list, const Walk& walk, TweakOutcome& outcome);
 
-void RunAction(const TweakAction& a, System& system, TweakOutcome& outcome, RunJournal* journal) {
+void RunAction(const TweakAction& a, const Walk& walk, TweakOutcome& outcome) {
+    System& system = walk.system;
+    RunJournal* journal = walk.journal;
     if (a.kind == ActionKind::If) {
-        RunList(ConditionHolds(a.condition, system) ? a.steps : a.otherwise, system, outcome, journal);
+        RunList(ConditionHolds(a.condition, system) ? a.steps : a.otherwise, walk, outcome);
         return;
     }
     if (a.kind == ActionKind::Guarded) {
         try {
-            RunList(a.steps, system, outcome, journal);
+            RunList(a.steps, walk, outcome);
         } catch (...) {
             // A guarded group's error ends the group, silently; the list goes on after it.
         }
+        return;
+    }
+    if (walk.StopNow()) {
+        outcome.stopped = true;
         return;
     }
     const std::wstring text = TextFor(a, system);
@@ -103,10 +118,10 @@ void RunAction(const TweakAction& a, System& system, TweakOutcome& outcome, RunJ
 }
 
 // Runs one list; its failed steps and the steps that name a target are added to `outcome`.
-void RunList(const ActionList& list, System& system, TweakOutcome& outcome, RunJournal* journal) {
+void RunList(const ActionList& list, const Walk& walk, TweakOutcome& outcome) {
     for (const TweakAction& action : list) {
-        RunAction(action, system, outcome, journal);
-        if (journal && journal->Failed()) return;
+        RunAction(action, walk, outcome);
+        if (outcome.stopped || (walk.journal && walk.journal->Failed())) return;
     }
 }
 
@@ -123,6 +138,7 @@ std::optional<ActionList> WalkedList(const Tweak& tweak, RunMode mode, std::opti
 std::vector<TweakOutcome> RunTweaks(const std::vector<const Tweak*>& tweaks, System& system,
                                     const RunObserver& observer, RunMode mode, RunJournal* journal,
                                     std::optional<Scope> scope) {
+    const Walk walk{system, journal, observer.stopRequested};
     std::vector<TweakOutcome> outcomes;
     for (const Tweak* tweak : tweaks) {
         if (!observer.isTicked(*tweak)) continue;
@@ -131,14 +147,18 @@ std::vector<TweakOutcome> RunTweaks(const std::vector<const Tweak*>& tweaks, Sys
         const ActionList& list = *walked;
         if (observer.beforeTweak) observer.beforeTweak(*tweak);
         TweakOutcome outcome{tweak, {}, {}};
-        if (journal && !journal->BeginTweak(*tweak, list, tweak->TailList, system)) {
+        if (walk.StopNow()) {
+            outcome.stopped = true;  // before its journal lines: nothing of it is read or written
+        } else if (journal && !journal->BeginTweak(*tweak, list, tweak->TailList, system)) {
             ReportUncovered(*journal, outcome);
         } else {
-            RunList(list, system, outcome, journal);
-            if (!journal || !journal->Failed()) RunList(tweak->TailList, system, outcome, journal);
+            RunList(list, walk, outcome);
+            if (!outcome.stopped && (!journal || !journal->Failed())) RunList(tweak->TailList, walk, outcome);
         }
         if (observer.afterTweak) observer.afterTweak(outcome);
+        const bool stopped = outcome.stopped;
         outcomes.push_back(std::move(outcome));
+        if (stopped) break;
         if (journal && journal->Failed()) break;  // nothing more may change without its line
     }
     return outcomes;

@@ -28,12 +28,18 @@ struct TweakOutcome {
     const Tweak* tweak = nullptr;
     std::vector<std::wstring> failedSteps;
     std::vector<StepReport> reports;  // in run order; VerifyRun (state.h) reads their targets back
+    // The walk was stopped here (RunObserver::stopRequested): the steps after `reports` did not run,
+    // nor did any tweak after this one.
+    bool stopped = false;
 };
 
 struct RunObserver {
     std::function<bool(const Tweak&)> isTicked;           // read when the walk reaches the box
     std::function<void(const Tweak&)> beforeTweak;        // optional
     std::function<void(const TweakOutcome&)> afterTweak;  // optional
+    // Optional: asked before each tweak's journal lines and before each step; true ends the walk
+    // there, with the tweak reached reported as stopped.
+    std::function<bool()> stopRequested;
 };
 
 class RunJournal;  // engine/run_journal.h
@@ -42,7 +48,8 @@ class RunJournal;  // engine/run_journal.h
 // has one, else its apply list, then its tail. Returns one outcome per ticked tweak.
 // With a `scope`, only the tweaks that have a part there run, and only that part (InScope, scope.h)
 // with the whole tail; without one, everything.
-// An ActionError outside any Guarded group stops the walk and propagates to the caller.
+// An ActionError outside any Guarded group stops the walk and propagates to the caller. A stop request
+// ends the walk before the next step (the last outcome says `stopped`).
 // With a journal, every change is journalled before it is made; a change that the journal could not
 // cover is not made, is reported as a failed step, and the walk ends there (journal->Failed()).
 std::vector<TweakOutcome> RunTweaks(const std::vector<const Tweak*>& tweaks, System& system,

@@ -21,3 +21,14 @@ run() { "$WINE64" "$@" </dev/null; }
 cli() { run "$exe" "$@" 2>"$work/err" | tr -d '\r'; return "${PIPESTATUS[0]}"; }
 reg() { run reg "$@" >/dev/null 2>&1 || { echo "FAIL: reg $*"; exit 1; }; }
 fail() { echo "FAIL: $*"; failed=1; }
+# A path of this machine as the prefix's programs name it (drive Z: is the root).
+winpath() { echo "Z:$(echo "$1" | tr / '\\')"; }
+# Polls for a condition without timing the test: a bound only keeps a broken run from hanging it.
+wait_for() {  # CONDITION-COMMAND...
+    local i=0
+    until "$@"; do
+        i=$((i + 1))
+        [ $i -lt 3000 ] || return 1
+        sleep 0.02
+    done
+}

@@ -25,18 +25,7 @@ source "$here/check-helpers.sh"
 fresh_prefix
 journals=$WINEPREFIX/drive_c/ProgramData/Vorlisk/Journal
 newest() { ls "$journals"/*.journal 2>/dev/null | sort | tail -n 1; }
-# A path of this machine as the prefix's programs name it (drive Z: is the root).
-winpath() { echo "Z:$(echo "$1" | tr / '\\')"; }
 count_journals() { ls "$journals"/*.journal 2>/dev/null | wc -l; }
-# Polls for a condition without timing the test: a bound only keeps a broken run from hanging it.
-wait_for() {  # CONDITION-COMMAND...
-    local i=0
-    until "$@"; do
-        i=$((i + 1))
-        [ $i -lt 3000 ] || return 1
-        sleep 0.02
-    done
-}
 
 # ---- the registry-only tweaks, and the hosts tweak
 cli plan --machine real --select all >"$work/all.plan" || { echo "FAIL: plan"; exit 1; }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/restore_point.h"
+#include "engine/target.h"  // kRegSz, kRegDword, ...
 
 namespace vorlisk {
 
@@ -15,8 +16,6 @@ struct FrequencyCase {
     bool keyExists;
     std::optional<StoredValue> value;  // the frequency value, when the key holds one
 };
-
-inline constexpr std::uint32_t kRegSz = 1, kRegBinary = 3, kRegDword = 4, kRegQword = 11;
 
 // Another value of the key, to show that it stays.
 inline const StoredValue kNeighbour{kRegDword, {1, 0, 0, 0}};

@@ -96,12 +96,13 @@ struct JournalledRun {
         int flushes_ = 0;
     };
 
-    std::vector<TweakOutcome> Run(RunJournal& journal) {
+    std::vector<TweakOutcome> Run(RunJournal& journal, std::function<bool()> stopRequested = {}) {
         std::vector<const Tweak*> order;
         for (const Tweak& t : tweaks) order.push_back(&t);
         RunObserver observer;
         observer.isTicked = [](const Tweak&) { return true; };
         observer.beforeTweak = [&](const Tweak& t) { system.SetCurrentTweak(t.Control); };
+        observer.stopRequested = std::move(stopRequested);
         auto outcomes = RunTweaks(order, system, observer, RunMode::Apply, &journal);
         CatchUp();
         return outcomes;
@@ -307,6 +308,37 @@ TEST(RunJournal, AJournalThatCannotBeWrittenStopsTheRunBeforeTheChangeItWouldCov
         const auto verified = VerifyRun(outcomes, system);
         const auto& failed = verified.back().failedSteps;
         EXPECT_NE(std::find(failed.begin(), failed.end(), c.failedStep), failed.end()) << c.what;
+    }
+}
+
+// A run stopped before a tweak writes no line for it; stopped after its lines, they stay and cover
+// nothing more than was made.
+TEST(RunJournal, AStopBeforeATweakWritesNoLineForIt) {
+    struct Case {
+        const char* what;
+        int stopAtAsk;  // asks: before CheckBox1, its step, before CheckBox2, its step
+        Lines events;
+    };
+    const Case cases[] = {
+        {"before the second tweak", 3,
+         {"flush: value HKLM \\Software\\Policies\\Vorlisk A", "SetDword HKLM \\Software\\Policies\\Vorlisk A 1"}},
+        {"before the second tweak's step", 4,
+         {"flush: value HKLM \\Software\\Policies\\Vorlisk A", "SetDword HKLM \\Software\\Policies\\Vorlisk A 1",
+          "flush: value HKLM \\Software\\Policies\\Vorlisk B"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingSystem system;
+        JournalledRun run({MakeTweak(L"CheckBox1", {SetDword(HKLM, kKey, L"A", 1)}),
+                           MakeTweak(L"CheckBox2", {SetDword(HKLM, kKey, L"B", 2)})},
+                          system);
+        RunJournal journal = run.MakeJournal();
+        int asks = 0;
+        const auto outcomes = run.Run(journal, [&] { return ++asks == c.stopAtAsk; });
+        EXPECT_EQ(run.events, c.events);
+        ASSERT_EQ(outcomes.size(), 2u);
+        EXPECT_TRUE(outcomes[1].stopped);
+        EXPECT_FALSE(journal.Failed());
     }
 }
 

@@ -2,6 +2,7 @@
 // exercised on small fixture tweaks through the recording seam.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include "engine/recording_system.h"
@@ -31,12 +32,13 @@ struct Walk {
         for (const Tweak& tweak : tweaks) ticked.insert(tweak.Control);
     }
 
-    std::vector<TweakOutcome> Run(bool undo) {
+    std::vector<TweakOutcome> Run(bool undo, std::function<bool()> stopRequested = {}) {
         std::vector<const Tweak*> order;
         for (const Tweak& t : tweaks) order.push_back(&t);
         RunObserver observer;
         observer.isTicked = [&](const Tweak& t) { return ticked.count(t.Control) != 0; };
         observer.beforeTweak = [&](const Tweak& t) { system.SetCurrentTweak(t.Control); };
+        observer.stopRequested = std::move(stopRequested);
         return RunTweaks(order, system, observer, undo ? RunMode::Undo : RunMode::Apply);
     }
 
@@ -176,6 +178,54 @@ TEST(RunWalk, NoRunningImageMeansNoStepsAndNoPause) {
                          {If(ImageRunning(L"*\\SearchUI.exe"), {Guarded({RunHidden(L"rule", Scope::Machine)}), Pause(500)})}, {})});
     walk.Run(false);
     EXPECT_EQ(walk.Lines(), (Lines{"CheckBox1\tFindRunningImagePath\t*\\SearchUI.exe"}));
+}
+
+// Ctrl+C in vorlisk-cli: the walk asks before each tweak and each step, and ends at the first yes,
+// wherever it is, guarded groups and conditions included.
+TEST(RunWalk, AStopRequestEndsTheWalkBeforeTheNextStep) {
+    const auto fixture = [] {
+        return std::vector<Tweak>{
+            MakeTweak(L"CheckBox1",
+                      {RunHidden(L"a", Scope::Machine),
+                       Guarded({RunHidden(L"g1", Scope::Machine), RunHidden(L"g2", Scope::Machine)}),
+                       If(Is64BitOs(), {RunHidden(L"b", Scope::Machine)})},
+                      {}, {Pause(25)}),
+            MakeTweak(L"CheckBox2", {RunHidden(L"c", Scope::Machine)}, {}),
+        };
+    };
+    const Lines firstTweak{"CheckBox1\tRunHidden\ta", "CheckBox1\tRunHidden\tg1", "CheckBox1\tRunHidden\tg2",
+                           "CheckBox1\tIs64BitOs", "CheckBox1\tRunHidden\tb", "CheckBox1\tPause\t25"};
+    const auto upTo = [&](std::size_t count) { return Lines(firstTweak.begin(), firstTweak.begin() + count); };
+    struct Case {
+        const char* what;
+        int stopAtAsk;  // the ask that answers yes, from 1; 0: none does
+        Lines lines;
+        std::vector<bool> stopped;  // per outcome
+    };
+    const Case cases[] = {
+        {"never", 0, [&] { Lines all = firstTweak; all.push_back("CheckBox2\tRunHidden\tc"); return all; }(),
+         {false, false}},
+        {"before the first tweak", 1, {}, {true}},
+        {"before its first step", 2, {}, {true}},
+        {"before a guarded group's first step", 3, upTo(1), {true}},
+        {"inside a guarded group: the walk ends, not only the group", 4, upTo(2), {true}},
+        {"inside a condition", 5, upTo(4), {true}},
+        {"before the tail", 6, upTo(5), {true}},
+        {"between two tweaks", 7, firstTweak, {false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Walk walk(fixture());
+        int asks = 0;
+        const auto outcomes = walk.Run(false, [&] { return ++asks == c.stopAtAsk; });
+        EXPECT_EQ(walk.Lines(), c.lines);
+        std::vector<bool> stopped;
+        for (const TweakOutcome& outcome : outcomes) stopped.push_back(outcome.stopped);
+        EXPECT_EQ(stopped, c.stopped);
+        if (c.stopAtAsk != 0) {
+            EXPECT_EQ(asks, c.stopAtAsk) << "asked again after the yes";
+        }
+    }
 }
 
 }  // namespace

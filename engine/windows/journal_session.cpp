@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "engine/windows/restore_point.h"
+
 namespace vorlisk {
 
 std::wstring RefusalMessage(const JournalFolderResult& folder) {
@@ -49,6 +51,9 @@ JournalSession OpenJournalSession(RunKind kind, std::vector<std::wstring> boxes,
     const std::wstring& folder = session.folder.folder;
     session.status = TakeRunLocks(folder, place, user, session.locks, session.message);
     if (session.status != JournalSession::Status::Ready) return session;
+    // What an earlier run ended during its restore point's request left at 0 goes back first, so
+    // that this run's own restore point records the value as it truly was.
+    if (place == JournalPlace::Machine) SettleFrequencyRecord(session.folder);
 
     JournalHeader header;
     header.start = NowUtc();

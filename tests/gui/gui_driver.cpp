@@ -151,6 +151,12 @@ void Program::Detach() {
     info_ = {};
 }
 
+void Program::Kill() {
+    if (!Running()) return;
+    TerminateProcess(info_.hProcess, 1);
+    WaitForSingleObject(info_.hProcess, 20000);
+}
+
 bool Program::Running() const { return info_.hProcess && WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT; }
 
 std::optional<DWORD> Program::WaitForExit(std::chrono::milliseconds timeout) {

@@ -42,6 +42,8 @@ public:
     bool Running() const;
     // Lets the process outlive this object.
     void Detach();
+    // Ends the process at once, as Task Manager's End task does, and waits until it is gone.
+    void Kill();
     // Waits for the end of the process; its exit code, or nothing on timeout.
     std::optional<DWORD> WaitForExit(std::chrono::milliseconds timeout);
 

@@ -775,6 +775,189 @@ TEST(Run, ClosingDuringARunHidesTheWindowAndEndsAfterIt) {
     EXPECT_NE(ReadFileText(HostsPath()).find(kBeginMarker), std::wstring::npos);
 }
 
+// ---- The restore point's request ----
+
+const wchar_t* const kSystemRestoreKey = L"Software\\Microsoft\\Windows NT\\CurrentVersion\\SystemRestore";
+const wchar_t* const kFrequency = L"SystemRestorePointCreationFrequency";
+const wchar_t* const kBox3Key = L"SOFTWARE\\Policies\\Microsoft\\Windows\\Windows Error Reporting";
+const wchar_t* const kBox3Value = L"DontSendAdditionalData";
+
+// A REG_DWORD of HKLM, or nothing (absent, or of another type).
+std::optional<DWORD> DwordNow(const wchar_t* key, const wchar_t* name) {
+    DWORD data = 0, size = sizeof data;
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, key, name, RRF_RT_REG_DWORD, nullptr, &data, &size) != ERROR_SUCCESS)
+        return std::nullopt;
+    return data;
+}
+
+bool KeyNow(const wchar_t* key) {
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &opened) != ERROR_SUCCESS) return false;
+    RegCloseKey(opened);
+    return true;
+}
+
+void SetDwordNow(const wchar_t* key, const wchar_t* name, DWORD value) {
+    ASSERT_EQ(RegSetKeyValueW(HKEY_LOCAL_MACHINE, key, name, REG_DWORD, &value, sizeof value), ERROR_SUCCESS);
+}
+
+// The record of the frequency's prior state, beside the journals.
+std::wstring FrequencyRecordPath() {
+    wchar_t programData[MAX_PATH] = {};
+    GetEnvironmentVariableW(L"ProgramData", programData, MAX_PATH);
+    return std::wstring(programData) + L"\\Vorlisk\\Journal\\restore-point.pending";
+}
+
+// Holds the window's restore point request for as long as the test needs: the System folder's
+// SrClient.dll is replaced by the stand-in of the Wine tests (fake_srclient.dll), which the prefix is
+// told to load instead of Wine's own; the program inherits VORLISK_FAKE_SR_GATE, and the stand-in
+// holds each request at that gate until the test opens it. Put back after.
+class HeldRestorePoint {
+public:
+    HeldRestorePoint() {
+        wchar_t system[MAX_PATH] = {}, self[MAX_PATH] = {};
+        GetSystemDirectoryW(system, MAX_PATH);
+        GetModuleFileNameW(nullptr, self, MAX_PATH);
+        const wchar_t native[] = L"native";
+        overridden_ = RegSetKeyValueW(HKEY_CURRENT_USER, kOverrides, L"srclient", REG_SZ, native, sizeof native) ==
+                      ERROR_SUCCESS;
+        library_ = std::wstring(system) + L"\\srclient.dll";
+        saved_ = MoveFileExW(library_.c_str(), (library_ + L".saved").c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+        CreateDirectoryW(L"C:\\vorlisk-gui", nullptr);
+        CreateDirectoryW(kGate, nullptr);
+        Close();
+        ready_ = overridden_ && SetEnvironmentVariableW(L"VORLISK_FAKE_SR_GATE", kGate) &&
+                 CopyFileW((Folder(self) + L"..\\wine\\fake_srclient.dll").c_str(), library_.c_str(), FALSE) != FALSE;
+    }
+    ~HeldRestorePoint() {
+        Open();
+        SetEnvironmentVariableW(L"VORLISK_FAKE_SR_GATE", nullptr);
+        if (overridden_) RegDeleteKeyValueW(HKEY_CURRENT_USER, kOverrides, L"srclient");
+        // A program that has the stand-in loaded may take a moment to end and let go of it.
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            if (saved_ ? MoveFileExW((library_ + L".saved").c_str(), library_.c_str(), MOVEFILE_REPLACE_EXISTING)
+                       : DeleteFileW(library_.c_str()))
+                break;
+            std::this_thread::sleep_for(50ms);
+        }
+        Close();
+    }
+    HeldRestorePoint(const HeldRestorePoint&) = delete;
+    HeldRestorePoint& operator=(const HeldRestorePoint&) = delete;
+
+    bool Ready() const { return ready_; }
+    // True once a program's request waits at the gate.
+    bool Reached(std::chrono::milliseconds timeout) const {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!FileExists(std::wstring(kGate) + L"\\reached")) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(10ms);
+        }
+        return true;
+    }
+    void Open() const {
+        const HANDLE file = CreateFileW((std::wstring(kGate) + L"\\open").c_str(), GENERIC_WRITE, 0, nullptr,
+                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    }
+
+private:
+    static constexpr const wchar_t* kOverrides = L"Software\\Wine\\DllOverrides";
+    static constexpr const wchar_t* kGate = L"C:\\vorlisk-gui\\restore-point-gate";
+    static void Close() {
+        DeleteFileW((std::wstring(kGate) + L"\\reached").c_str());
+        DeleteFileW((std::wstring(kGate) + L"\\open").c_str());
+    }
+    std::wstring library_;
+    bool overridden_ = false, saved_ = false, ready_ = false;
+};
+
+// The bits of a control as the screen shows it.
+std::vector<COLORREF> ScreenPixels(HWND control) {
+    RECT r{};
+    GetWindowRect(control, &r);
+    std::vector<COLORREF> pixels;
+    HDC screen = GetDC(nullptr);
+    for (int y = r.top; y < r.bottom; y += 2)
+        for (int x = r.left; x < r.right; x += 2) pixels.push_back(GetPixel(screen, x, y));
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+// Starts a run of CheckBox3 (its value starts at 7, the run sets 1) with a restore point, and waits
+// until the request is held.
+void StartHeldRun(Program& program, HeldRestorePoint& held) {
+    SetDwordNow(kBox3Key, kBox3Value, 7);
+    program.Start();
+    UntickAll(program);
+    program.SelectPage(1);
+    program.Click(program.CheckBox(L"CheckBox3"));
+    program.Click(program.Button(L"应用所选内容"));
+    ExpectBox(program, L"Do you want to create a system restore point?", IDYES);
+    ASSERT_TRUE(held.Reached(60s)) << "the request never reached the stand-in";
+    EXPECT_EQ(DwordNow(kSystemRestoreKey, kFrequency), std::optional<DWORD>(0));
+    EXPECT_TRUE(FileExists(FrequencyRecordPath())) << "the frequency is 0 without its record";
+}
+
+// The request is made on a worker thread: the window answers, its marquee moves, its buttons stay
+// disabled; a close meanwhile hides it and waits for the request and the run.
+TEST(RestorePoint, TheWindowAnswersWhileThePointIsMadeAndAClosingWaitsForIt) {
+    HeldRestorePoint held;
+    ASSERT_TRUE(held.Ready());
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, kSystemRestoreKey);
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, kSystemRestoreKey);
+    Program program(L"restore-point-held");
+    StartHeldRun(program, held);
+    if (HasFatalFailure()) return;
+
+    std::chrono::milliseconds took{0};
+    EXPECT_TRUE(Answers(program.Window(), took)) << "no answer within 5 s: the request blocks the window";
+    EXPECT_FALSE(IsWindowEnabled(program.Button(L"应用所选内容")));
+    EXPECT_FALSE(IsWindowEnabled(program.Button(L"撤消所选内容")));
+    HWND bar = FindWindowExW(program.Window(), nullptr, PROGRESS_CLASSW, nullptr);
+    EXPECT_NE(GetWindowLongPtrW(bar, GWL_STYLE) & PBS_MARQUEE, 0);
+    const std::vector<COLORREF> first = ScreenPixels(bar);
+    EXPECT_TRUE(Eventually([&] { return ScreenPixels(bar) != first; })) << "the marquee stands still";
+
+    PostMessageW(program.Window(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(Eventually([&] { return !IsWindowVisible(program.Window()); }));
+    EXPECT_TRUE(program.Running());
+    EXPECT_EQ(DwordNow(kSystemRestoreKey, kFrequency), std::optional<DWORD>(0)) << "the request is still held";
+    held.Open();
+    // The run goes on to its question; the program ends once it is answered.
+    ExpectBox(program, kSuccess, IDNO);
+    EXPECT_EQ(program.WaitForExit(20s), std::optional<DWORD>(0));
+    EXPECT_FALSE(KeyNow(kSystemRestoreKey)) << "the key made for the request stays";
+    EXPECT_FALSE(FileExists(FrequencyRecordPath()));
+    EXPECT_EQ(DwordNow(kBox3Key, kBox3Value), std::optional<DWORD>(1));
+    RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kBox3Key, kBox3Value);
+}
+
+// Ended during the request, as Task Manager ends it: the frequency stays 0 until the program's next
+// start, which puts it back and deletes the record; no change of the run was made.
+TEST(RestorePoint, AWindowEndedDuringThePointLeavesNothingChangedAfterTheNextStart) {
+    HeldRestorePoint held;
+    ASSERT_TRUE(held.Ready());
+    SetDwordNow(kSystemRestoreKey, kFrequency, 90);
+    {
+        Program program(L"restore-point-ended");
+        StartHeldRun(program, held);
+        if (HasFatalFailure()) return;
+        program.Kill();
+        EXPECT_FALSE(program.Running());
+    }
+    held.Open();
+    EXPECT_EQ(DwordNow(kSystemRestoreKey, kFrequency), std::optional<DWORD>(0));
+
+    Program next(L"restore-point-next");
+    next.Start();
+    EXPECT_TRUE(Eventually([] { return DwordNow(kSystemRestoreKey, kFrequency) == std::optional<DWORD>(90); }));
+    EXPECT_TRUE(Eventually([] { return !FileExists(FrequencyRecordPath()); }));
+    EXPECT_EQ(DwordNow(kBox3Key, kBox3Value), std::optional<DWORD>(7));
+    RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kBox3Key, kBox3Value);
+    RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kSystemRestoreKey, kFrequency);
+}
+
 // ---- Language ----
 
 void SwitchLanguage(Program& program) {

@@ -1,14 +1,19 @@
 // The restore point's Windows side under Wine: the requests that reach SRSetRestorePointA (through a
 // stand-in library), every way the library can be unavailable, the creation frequency put back in
-// the real registry, and the COM security set-up.
+// the real registry with its record in a real file, a record left behind settled, the console's
+// signals, and the COM security set-up.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <cstring>
+#include <functional>
 #include <optional>
 
+#include "engine/windows/console_signals.h"
+#include "engine/windows/journal_folder.h"
 #include "engine/windows/proc_address.h"
+#include "engine/windows/restore_actions.h"
 #include "engine/windows/restore_point.h"
 #include "engine/windows/system_actions.h"
 #include "tests/restore_point_cases.h"
@@ -136,24 +141,53 @@ public:
     explicit FrequencyProbe(std::optional<std::int64_t> sequence) : sequence_(sequence) {}
     std::optional<std::int64_t> Begin() override {
         atBegin = ValueNow(kCreationFrequencyValue);
+        if (duringBegin) duringBegin();
         return sequence_;
     }
     void End(std::int64_t) noexcept override {}
     std::optional<StoredValue> atBegin;
+    std::function<void()> duringBegin;
 
 private:
     std::optional<std::int64_t> sequence_;
 };
 
+ValueRead PriorOf(const FrequencyCase& c) {
+    if (!c.keyExists) return {ValueRead::State::KeyMissing, {}};
+    if (!c.value) return {ValueRead::State::ValueMissing, {}};
+    return {ValueRead::State::Present, *c.value};
+}
+
+std::optional<std::string> RecordNow(const std::wstring& folder) {
+    return ReadTrustedJournalFile(folder + L"\\" + kFrequencyRecordName);
+}
+
+// A folder of the test's own as the machine's journal folder: Wine keeps no access lists, so its
+// files are the running user's, and count as they would in a run's folder there.
+JournalFolderResult AsJournalFolder(const std::wstring& folder) {
+    JournalFolderResult result;
+    result.folder = folder;
+    result.rules = TrustRules{true};
+    return result;
+}
+
 TEST(RestorePointFrequency, IsZeroForTheRequestAndThenExactlyAsBeforeInTheRealRegistry) {
     NativeMachineRegistry registry;
+    const std::wstring folder = testing::FreshTempFolder(L"frequency-record");
     for (const FrequencyCase& c : kFrequencyCases) {
         for (const std::optional<std::int64_t> answer : {std::optional<std::int64_t>(7), std::optional<std::int64_t>()}) {
             SCOPED_TRACE(std::string(c.what) + (answer ? ", point created" : ", refused"));
             Arrange(c);
             FrequencyProbe client(answer);
-            EXPECT_EQ(CreateRestorePoint(client, registry).has_value(), answer.has_value());
+            std::optional<std::string> recordAtBegin;
+            client.duringBegin = [&] { recordAtBegin = RecordNow(folder); };
+            JournalFolderFrequencyRecord record(AsJournalFolder(folder));
+            ZeroCreationFrequency frequency(registry, record);
+            EXPECT_EQ(CreateRestorePoint(client, frequency).has_value(), answer.has_value());
             EXPECT_EQ(client.atBegin, (StoredValue{kRegDword, {0, 0, 0, 0}}));
+            ASSERT_TRUE(recordAtBegin.has_value());
+            EXPECT_EQ(ParseFrequencyRecord(*recordAtBegin), PriorOf(c));
+            EXPECT_EQ(RecordNow(folder), std::nullopt);
             EXPECT_EQ(KeyNow(), c.keyExists);
             EXPECT_EQ(ValueNow(kCreationFrequencyValue), c.value);
             if (c.keyExists) {
@@ -162,6 +196,58 @@ TEST(RestorePointFrequency, IsZeroForTheRequestAndThenExactlyAsBeforeInTheRealRe
         }
     }
     Arrange(kFrequencyCases[0]);
+    RemoveDirectoryW(folder.c_str());
+}
+
+TEST(RestorePointFrequency, TheRecordFileIsCreatedOnceAndReadOnlyWhileThere) {
+    const std::wstring folder = testing::FreshTempFolder(L"record-file");
+    JournalFolderFrequencyRecord record(AsJournalFolder(folder));
+    EXPECT_EQ(record.Read(), std::nullopt);
+    EXPECT_TRUE(record.Create("first\n"));
+    EXPECT_FALSE(record.Create("second\n"));
+    EXPECT_EQ(record.Read(), std::optional<std::string>("first\n"));
+    EXPECT_TRUE(record.Remove());
+    EXPECT_EQ(record.Read(), std::nullopt);
+    EXPECT_FALSE(record.Remove());
+    RemoveDirectoryW(folder.c_str());
+}
+
+// What a run killed during its request leaves (its record, the frequency at 0) is put back in the
+// real registry, a key made for it included.
+TEST(RestorePointFrequency, ARecordLeftBehindIsSettledInTheRealRegistry) {
+    const std::wstring folder = testing::FreshTempFolder(L"record-left");
+    for (const FrequencyCase& c : kFrequencyCases) {
+        SCOPED_TRACE(c.what);
+        Arrange(c);
+        ASSERT_TRUE(WriteNewFile(folder + L"\\" + kFrequencyRecordName, FormatFrequencyRecord(PriorOf(c))));
+        Store(kCreationFrequencyValue, StoredValue{kRegDword, {0, 0, 0, 0}});
+        SettleFrequencyRecord(AsJournalFolder(folder));
+        EXPECT_EQ(KeyNow(), c.keyExists);
+        EXPECT_EQ(ValueNow(kCreationFrequencyValue), c.value);
+        EXPECT_EQ(RecordNow(folder), std::nullopt);
+    }
+    // Changed since the run: left as it is, the record deleted.
+    Arrange(kFrequencyCases[2]);
+    ASSERT_TRUE(WriteNewFile(folder + L"\\" + kFrequencyRecordName,
+                             FormatFrequencyRecord({ValueRead::State::ValueMissing, {}})));
+    SettleFrequencyRecord(AsJournalFolder(folder));
+    EXPECT_EQ(ValueNow(kCreationFrequencyValue), kFrequencyCases[2].value);
+    EXPECT_EQ(RecordNow(folder), std::nullopt);
+    Arrange(kFrequencyCases[0]);
+    RemoveDirectoryW(folder.c_str());
+}
+
+// ---- The console's signals ----
+
+// Registered and removed again. Under CTest the program has no console, so no signal can be raised
+// here; cli-restore-point-interrupted-check.sh types a real Ctrl+C into vorlisk-cli on a terminal.
+TEST(ConsoleSignalsOnWine, RegisterAndRegisterAgainAfterTheyEnd) {
+    static ConsoleStop stop;  // a signal under way may outlive the registration
+    for (int round = 0; round < 2; ++round) {
+        const ConsoleSignals signals(stop);
+        EXPECT_TRUE(signals.Registered()) << round;
+    }
+    EXPECT_FALSE(stop.StopRequested());
 }
 
 TEST(ComSecurity, TheDescriptorIsBuiltAndAccepted) {
