@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "engine/journal_trust.h"
 #include "engine/restore_point.h"
 #include "engine/windows/handle.h"
 

@@ -1,8 +1,9 @@
 #!/bin/bash
 # `vorlisk-cli apply --restore-point` where no restore point can be created: Wine refuses every
 # request, and with srclient switched off the library does not even load. Either way the run must
-# stop before any change: status 1, one line on stderr, nothing on stdout, the box's registry value
-# untouched and the restore-frequency key exactly as before (absent, or with its value).
+# stop before any change: status 1, the reason on stderr (after the note that Wine's file system
+# cannot protect the journal folder), nothing on stdout, the box's registry value untouched and the
+# restore-frequency key exactly as before (absent, or with its value).
 # usage: cli-restore-point-check.sh VORLISK-CLI.EXE   (VORLISK_WINEPREFIX: the tests' warm prefix)
 set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -16,7 +17,8 @@ trap 'rm -rf "$work"' EXIT
 box_key='HKLM\SOFTWARE\Policies\Microsoft\Windows\Windows Error Reporting'
 box_value=DontSendAdditionalData
 sr_key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\SystemRestore'
-expected_err='vorlisk-cli: the restore point could not be created; nothing was changed'
+expected_err='vorlisk-cli: the journal folder cannot be protected from other users: its file system keeps no access lists
+vorlisk-cli: the restore point could not be created; nothing was changed'
 
 reg() { "$WINE64" reg "$@" </dev/null >/dev/null 2>&1; }
 # A key's whole content (or its absence), to compare before and after.

@@ -122,7 +122,7 @@ status=$?
 ended "$terminal"
 exec 7>&-
 [ $status -eq 1 ] || fail "Ctrl+C: exit status $status, not 1"
-expected_err=$'vorlisk-cli: interrupted: the run stops after the step under way\nvorlisk-cli: the run stopped at CheckBox3: interrupted'
+expected_err=$'vorlisk-cli: the journal folder cannot be protected from other users: its file system keeps no access lists\nvorlisk-cli: interrupted: the run stops after the step under way\nvorlisk-cli: the run stopped at CheckBox3: interrupted'
 [ "$(tr -d '\r' <"$work/ctrlc.err")" = "$expected_err" ] || { fail "Ctrl+C: stderr:"; cat "$work/ctrlc.err"; }
 grep -q $'^CheckBox3\t.*\tstopped$' <(tr -d '\r' <"$work/ctrlc.out") || { fail "Ctrl+C: stdout:"; cat "$work/ctrlc.out"; }
 [ "$(snapshot "$sr_key")" = "$before" ] || { fail "Ctrl+C: the frequency was not put back:"; snapshot "$sr_key"; }

@@ -159,7 +159,7 @@ ValueRead PriorOf(const FrequencyCase& c) {
 }
 
 std::optional<std::string> RecordNow(const std::wstring& folder) {
-    return ReadTrustedJournalFile(folder + L"\\" + kFrequencyRecordName);
+    return ReadTrustedJournalFile(folder + L"\\" + kFrequencyRecordName, TrustRules{true});
 }
 
 // A folder of the test's own as the machine's journal folder: Wine keeps no access lists, so its
