@@ -22,7 +22,7 @@
 #include "app/shell_links.h"
 #include "build_settings.h"
 #include "engine/windows/system_actions.h"
-#include "engine/windows/system_actions.h"
+#include "tests/gui/desktop_shell.h"
 
 namespace vorlisk {
 namespace {
@@ -420,7 +420,15 @@ private:
     }
 };
 
-TEST(DesktopShellRoute, AnswersWhetherTheDesktopShellStartedTheTarget) {
+// The cases ask the prefix's real desktop shell, which a fresh prefix may not have started yet.
+class DesktopShellRoute : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(gui::WaitForDesktopShell()) << "the desktop shell did not answer within a minute";
+    }
+};
+
+TEST_F(DesktopShellRoute, AnswersWhetherTheDesktopShellStartedTheTarget) {
     HarmlessDocumentType type;
     const std::wstring name = L"menus-test-" + std::to_wstring(GetCurrentProcessId()) + L".menustest";
     DocumentBesideProgram document(name);
