@@ -1,5 +1,6 @@
 // A stand-in program for the tests:
 //   helper sleep MS FILE                   sleeps, then creates FILE
+//   helper running FILE MS                 creates FILE as soon as it runs, then sleeps
 //   helper start PIDFILE PROGRAM ARGS...   starts PROGRAM handing it every inheritable handle, as cmd's
 //                                          `start` does, writes its process id to PIDFILE and ends at once
 //   helper run-hidden program|desktop-user LINE
@@ -26,7 +27,8 @@ int Start(const wchar_t* pidFile, int argc, wchar_t** argv) {
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started = {};
-    if (!CreateProcessW(argv[0], line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &started)) return 5;
+    if (!CreateProcessW(argv[0], line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &started))
+        return 5;
     CloseHandle(started.hThread);
     CloseHandle(started.hProcess);
     const std::string id = std::to_string(started.dwProcessId);
@@ -58,6 +60,11 @@ int wmain(int argc, wchar_t** argv) {
     if (argc == 4 && std::wcscmp(argv[1], L"sleep") == 0) {
         Sleep(static_cast<DWORD>(std::wcstoul(argv[2], nullptr, 10)));
         Touch(argv[3]);
+        return 0;
+    }
+    if (argc == 4 && std::wcscmp(argv[1], L"running") == 0) {
+        Touch(argv[2]);
+        Sleep(static_cast<DWORD>(std::wcstoul(argv[3], nullptr, 10)));
         return 0;
     }
     if (argc >= 4 && std::wcscmp(argv[1], L"start") == 0) return Start(argv[2], argc - 3, argv + 3);
