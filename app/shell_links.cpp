@@ -44,36 +44,10 @@ private:
 // shell request itself: what starts then runs as the signed-in user, with explorer's rights, not
 // ours. Uses the thread's COM apartment (the UI thread's); any step that fails answers false.
 bool OpenThroughDesktopShell(const std::wstring& target) {
-    ComPtr<IShellWindows> shellWindows;
-    // The running shell's object only: nothing registered as an in-process class loads in here.
-    if (FAILED(CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_LOCAL_SERVER,
-                                IID_PPV_ARGS(shellWindows.Receive()))))
-        return false;
-    Argument none;
-    LONG desktopWindow = 0;
-    ComPtr<IDispatch> desktop;
-    // S_FALSE without an object: there is no desktop shell.
-    if (shellWindows->FindWindowSW(none.Get(), none.Get(), SWC_DESKTOP, &desktopWindow, SWFO_NEEDDISPATCH,
-                                   desktop.Receive()) != S_OK ||
-        !desktop)
-        return false;
-    ComPtr<IServiceProvider> services;
-    ComPtr<IShellBrowser> browser;
-    ComPtr<IShellView> view;
-    ComPtr<IDispatch> background;
-    ComPtr<IShellFolderViewDual> folderView;
-    ComPtr<IDispatch> application;
-    ComPtr<IShellDispatch2> shellDispatch;
-    if (FAILED(desktop->QueryInterface(IID_PPV_ARGS(services.Receive()))) ||
-        FAILED(services->QueryService(SID_STopLevelBrowser, IID_PPV_ARGS(browser.Receive()))) || !browser ||
-        FAILED(browser->QueryActiveShellView(view.Receive())) || !view ||
-        FAILED(view->GetItemObject(SVGIO_BACKGROUND, IID_PPV_ARGS(background.Receive()))) || !background ||
-        FAILED(background->QueryInterface(IID_PPV_ARGS(folderView.Receive()))) ||
-        FAILED(folderView->get_Application(application.Receive())) || !application ||
-        FAILED(application->QueryInterface(IID_PPV_ARGS(shellDispatch.Receive()))))
-        return false;
-
+    const ComPtr<IShellDispatch2> shellDispatch = DesktopShellDispatch();
+    if (!shellDispatch) return false;
     const Bstr file(target);
+    Argument none;
     Argument verb(L"open");
     Argument show(static_cast<LONG>(SW_SHOW));
     if (!file.Get() || verb.Type() != VT_BSTR) return false;
@@ -101,6 +75,38 @@ bool IsFile(const std::wstring& path) {
 }
 
 }  // namespace
+
+ComPtr<IShellDispatch2> DesktopShellDispatch() {
+    ComPtr<IShellWindows> shellWindows;
+    // The running shell's object only: nothing registered as an in-process class loads in here.
+    if (FAILED(CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_LOCAL_SERVER,
+                                IID_PPV_ARGS(shellWindows.Receive()))))
+        return {};
+    Argument none;
+    LONG desktopWindow = 0;
+    ComPtr<IDispatch> desktop;
+    // S_FALSE without an object: there is no desktop shell.
+    if (shellWindows->FindWindowSW(none.Get(), none.Get(), SWC_DESKTOP, &desktopWindow, SWFO_NEEDDISPATCH,
+                                   desktop.Receive()) != S_OK ||
+        !desktop)
+        return {};
+    ComPtr<IServiceProvider> services;
+    ComPtr<IShellBrowser> browser;
+    ComPtr<IShellView> view;
+    ComPtr<IDispatch> background;
+    ComPtr<IShellFolderViewDual> folderView;
+    ComPtr<IDispatch> application;
+    ComPtr<IShellDispatch2> shellDispatch;
+    if (FAILED(desktop->QueryInterface(IID_PPV_ARGS(services.Receive()))) ||
+        FAILED(services->QueryService(SID_STopLevelBrowser, IID_PPV_ARGS(browser.Receive()))) || !browser ||
+        FAILED(browser->QueryActiveShellView(view.Receive())) || !view ||
+        FAILED(view->GetItemObject(SVGIO_BACKGROUND, IID_PPV_ARGS(background.Receive()))) || !background ||
+        FAILED(background->QueryInterface(IID_PPV_ARGS(folderView.Receive()))) ||
+        FAILED(folderView->get_Application(application.Receive())) || !application ||
+        FAILED(application->QueryInterface(IID_PPV_ARGS(shellDispatch.Receive()))))
+        return {};
+    return shellDispatch;
+}
 
 ShellAndPower& RealShellAndPower() {
     static RealShell shell;

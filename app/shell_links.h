@@ -2,8 +2,11 @@
 #pragma once
 
 #include <windows.h>
+#include <shldisp.h>
 
 #include <string>
+
+#include "engine/windows/com_ptr.h"
 
 namespace vorlisk {
 
@@ -30,6 +33,11 @@ public:
 
 // The one that calls the system.
 ShellAndPower& RealShellAndPower();
+
+// The desktop shell's automation object that OpenAsDesktopUser asks, reached through the desktop
+// window's folder view on the calling thread's COM apartment. Empty where no desktop shell answers:
+// none runs, or it has not yet registered its window list (it does so a moment after it starts).
+ComPtr<IShellDispatch2> DesktopShellDispatch();
 
 // Opens a program, document or web address elevated, as this program runs; whatever goes wrong is
 // absorbed, nothing is shown. For the administrator tools.

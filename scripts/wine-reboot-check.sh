@@ -13,13 +13,22 @@ source "$here/prepare-prefix.sh"
 trap end_server EXIT
 wine_prefix_ready
 
-"$WINE64" "$helper" sleep 60000 'C:\sleeper-finished.txt' </dev/null >/dev/null 2>&1 &
+# The sleeper marks the file once it runs in the prefix: a program still starting when the reboot
+# comes would outlive it, however long a fixed pause had been.
+running=$WINEPREFIX/drive_c/sleeper-running.txt
+rm -f "$running"
+"$WINE64" "$helper" running 'C:\sleeper-running.txt' 600000 </dev/null >/dev/null 2>&1 &
 sleeper=$!
-sleep 2
-kill -0 $sleeper 2>/dev/null || { echo "FAIL: the sleeper did not start"; exit 1; }
+# Bounds only keep a broken run from hanging the check.
+for _ in $(seq 1 600); do
+    [ -f "$running" ] && break
+    kill -0 $sleeper 2>/dev/null || break
+    sleep 0.1
+done
+[ -f "$running" ] || { kill $sleeper 2>/dev/null; echo "FAIL: the sleeper did not start"; exit 1; }
 "$WINE64" "$probe" </dev/null
 echo "probe ended with $?"
-for _ in $(seq 1 100); do
+for _ in $(seq 1 600); do
     kill -0 $sleeper 2>/dev/null || { echo "the forced reboot ended the prefix's programs"; exit 0; }
     sleep 0.1
 done

@@ -15,6 +15,9 @@ namespace {
 
 constexpr DWORD kCreationFlags = CREATE_NEW_CONSOLE | NORMAL_PRIORITY_CLASS;  // 0x30
 constexpr DWORD kWaitSlice = 50;
+// No handle of ours goes to a command: a program it leaves running would keep a caller's pipe to our
+// output open, and the caller would wait for an end of output that never comes.
+constexpr BOOL kInheritHandles = FALSE;
 
 STARTUPINFOW HiddenWindow() {
     STARTUPINFOW startup = {};
@@ -72,8 +75,9 @@ Handle NormalUserToken() {
 
 bool StartWithToken(HANDLE token, const wchar_t* app, std::vector<wchar_t>& line, STARTUPINFOW& startup,
                     PROCESS_INFORMATION& started) {
-    return CreateProcessAsUserW(token, app, line.data(), nullptr, nullptr, TRUE, kCreationFlags, nullptr, nullptr,
-                                &startup, &started) ||
+    return CreateProcessAsUserW(token, app, line.data(), nullptr, nullptr, kInheritHandles, kCreationFlags, nullptr,
+                                nullptr, &startup, &started) ||
+           // Hands on no handle: it has no choice to.
            CreateProcessWithTokenW(token, 0, app, line.data(), kCreationFlags, nullptr, nullptr, &startup, &started);
 }
 
@@ -89,8 +93,8 @@ bool Start(const std::wstring& application, std::vector<wchar_t>& line, RunAs ru
                 return true;
         // Neither token could start it (as under Wine): start it as before, as the program.
     }
-    return CreateProcessW(app, line.data(), nullptr, nullptr, TRUE, kCreationFlags, nullptr, nullptr, &startup,
-                          &started) != FALSE;
+    return CreateProcessW(app, line.data(), nullptr, nullptr, kInheritHandles, kCreationFlags, nullptr, nullptr,
+                          &startup, &started) != FALSE;
 }
 
 bool StartsWithInterpreter(const std::wstring& line) {

@@ -12,9 +12,10 @@
 namespace vorlisk {
 
 // Starts `commandLine` (trimmed of blanks and control characters at both ends) with a hidden
-// window in a new console and waits for it to end, pumping messages every 50 ms. An empty line
-// starts nothing. False only when a non-empty line could not be started. DesktopUser starts it
-// with the signed-in user's unelevated token where the system keeps one, else as the program.
+// window in a new console, inheriting no handle of ours, and waits for it to end, pumping messages
+// every 50 ms. An empty line starts nothing. False only when a non-empty line could not be started.
+// DesktopUser starts it with the signed-in user's unelevated token where the system keeps one, else
+// as the program.
 bool RunHiddenCommand(const std::wstring& commandLine, RunAs runAs);
 
 // The full path of cmd.exe in the System folder when `commandLine` starts with it, else empty.

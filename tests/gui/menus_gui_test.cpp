@@ -16,6 +16,7 @@
 
 #include "build_settings.h"
 #include "engine/text.h"
+#include "tests/gui/desktop_shell.h"
 #include "tests/gui/gui_driver.h"
 
 namespace vorlisk::gui {
@@ -205,6 +206,11 @@ bool WaitUntil(const std::function<bool()>& condition) {
 class MenusEndToEnd : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { PreparePrefix(); }
+    // The links are seen started by the desktop shell only once it answers: a fresh prefix may not have
+    // it yet.
+    void SetUp() override {
+        ASSERT_TRUE(WaitForDesktopShell()) << "the desktop shell did not answer within a minute";
+    }
 };
 
 // How a case is clicked: a menu item by its place, or a control of the main window.

@@ -26,6 +26,7 @@
 #include "build_settings.h"
 #include "engine/texts.h"
 #include "engine/windows/system_actions.h"
+#include "tests/gui/desktop_shell.h"
 
 namespace vorlisk {
 namespace {
@@ -493,7 +494,15 @@ private:
     }
 };
 
-TEST(DesktopShellRoute, AnswersWhetherTheDesktopShellStartedTheTarget) {
+// The cases ask the prefix's real desktop shell, which a fresh prefix may not have started yet.
+class DesktopShellRoute : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(gui::WaitForDesktopShell()) << "the desktop shell did not answer within a minute";
+    }
+};
+
+TEST_F(DesktopShellRoute, AnswersWhetherTheDesktopShellStartedTheTarget) {
     HarmlessDocumentType type;
     const std::wstring name = L"menus-test-" + std::to_wstring(GetCurrentProcessId()) + L".menustest";
     DocumentBesideProgram document(name);

@@ -1,6 +1,7 @@
 #!/bin/bash
 # Runs one GUI test program under Wine in a fresh prefix of its own (WORK/wineprefix, prepared for
-# the window: fonts, Wine's own title bars) on an Xvfb display of its own. With --screenshots the
+# the window: fonts, Wine's own title bars) on an Xvfb display of its own, once the prefix's desktop
+# shell answers (gui_desktop_holder.exe, beside the program, waits for it). With --screenshots the
 # program, a driver of the real vorlisk.exe, then shows the window in each language, and a
 # screenshot of each is left in WORK.
 # Usage: run-gui-tests.sh [--screenshots] PROGRAM WORK
@@ -16,8 +17,38 @@ export WINEPREFIX=$work/wineprefix
 source "$here/../../scripts/prepare-prefix.sh"
 
 mkdir -p "$work"
-trap end_gui_session EXIT
+holder_pid=
+stop() {
+    [ -z "$holder_pid" ] || kill "$holder_pid" 2>/dev/null
+    end_gui_session
+}
+trap stop EXIT
 start_gui_session || { echo "no X display" >&2; exit 1; }
+
+# Wine's desktop process registers the desktop shell a moment after it starts, ends a few seconds
+# after the last program, and gives up for good when its start takes over ten seconds. The holder
+# waits until the shell answers and then keeps it for the session; should it not answer, the
+# prefix's programs are ended and the holder starts it once more.
+holder=$(dirname "$program")/gui_desktop_holder.exe
+desktop_shell_answers() {
+    "$WINE64" "$holder" </dev/null >"$work/desktop-shell.txt" 2>&1 &
+    holder_pid=$!
+    local i
+    for i in $(seq 1 2400); do  # the holder gives up within about 70 s; this bound only guards a hang
+        grep -q "desktop shell answers" "$work/desktop-shell.txt" && return 0
+        kill -0 "$holder_pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    kill "$holder_pid" 2>/dev/null
+    wait "$holder_pid" 2>/dev/null
+    holder_pid=
+    return 1
+}
+if ! desktop_shell_answers; then
+    end_server
+    warm_server
+    desktop_shell_answers || { echo "the desktop shell does not answer" >&2; exit 1; }
+fi
 
 "$WINE64" "$program" </dev/null
 status=$?

@@ -4,11 +4,13 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 
 #include "engine/windows/commands.h"
 #include "engine/windows/message_pump.h"
 #include "engine/windows/system_actions.h"
+#include "helpers/sleeper_process.h"
 #include "wine_test_support.h"
 
 namespace vorlisk {
@@ -16,6 +18,8 @@ namespace {
 
 using testing::FileExists;
 using testing::FreshTempFolder;
+using testing::SleeperPath;
+using namespace std::chrono_literals;
 
 constexpr UINT kProbeMessage = WM_APP + 7;
 
@@ -135,6 +139,108 @@ TEST(RunHidden, AsDesktopUserFallsBackWhereThereIsNoLinkedToken) {
     DeleteFileW(out.c_str());
     EXPECT_TRUE(RunHiddenCommand(L"cmd.exe /c echo x> " + Quoted(out), RunAs::DesktopUser));
     EXPECT_TRUE(FileExists(out));
+}
+
+// One argument of a command line, as the C runtime reads it back.
+std::wstring AsOneArgument(const std::wstring& text) {
+    std::wstring quoted = L"\"";
+    size_t backslashes = 0;
+    for (wchar_t c : text) {
+        if (c == L'"') quoted.append(backslashes + 1, L'\\');
+        backslashes = c == L'\\' ? backslashes + 1 : 0;
+        quoted += c;
+    }
+    quoted.append(backslashes, L'\\');
+    return quoted + L"\"";
+}
+
+// Reads the pipe until its end (true), or until `bound` has passed with the pipe still open (false).
+bool ReadToEnd(HANDLE pipe, std::string& text, std::chrono::seconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    for (;;) {
+        DWORD available = 0;
+        if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr)) return GetLastError() == ERROR_BROKEN_PIPE;
+        if (available > 0) {
+            std::string chunk(available, '\0');
+            DWORD read = 0;
+            if (!ReadFile(pipe, chunk.data(), available, &read, nullptr)) return GetLastError() == ERROR_BROKEN_PIPE;
+            text.append(chunk, 0, read);
+        } else if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        } else {
+            Sleep(10);
+        }
+    }
+}
+
+DWORD ProcessIdIn(const std::wstring& path) {
+    Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    char digits[16] = {};
+    DWORD read = 0;
+    if (!file || !ReadFile(file.Get(), digits, sizeof digits - 1, &read, nullptr)) return 0;
+    return std::strtoul(digits, nullptr, 10);
+}
+
+// A caller that captures our output (a deployment tool, a script) reads a Windows pipe to its end.
+// A step whose command starts a long-lived program and ends at once, as `start` does, must not hand
+// that program the pipe: the end of output comes when the process running the step ends.
+TEST(RunHidden, AProgramTheCommandLeavesRunningHoldsNoneOfTheCallersOutput) {
+    const std::wstring helper = ProgramFolder() + L"vorlisk_wine_helper.exe";
+    const std::wstring folder = FreshTempFolder(L"inherit");
+    int index = 0;
+    for (const std::wstring runAs : {L"program", L"desktop-user"}) {
+        SCOPED_TRACE(ToUtf8(runAs));
+        ++index;
+        const std::wstring eventName =
+            L"Local\\vorlisk-inherit-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(index);
+        Handle sleeperReady(CreateEventW(nullptr, TRUE, FALSE, eventName.c_str()));
+        ASSERT_TRUE(sleeperReady);
+        const std::wstring pidFile = folder + L"\\sleeper-" + std::to_wstring(index) + L".pid";
+        DeleteFileW(pidFile.c_str());
+        const std::wstring step = Quoted(helper) + L" start " + Quoted(pidFile) + L" " + Quoted(SleeperPath()) +
+                                  L" ready " + eventName;
+
+        SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
+        Handle readEnd, writeEnd;
+        ASSERT_TRUE(CreatePipe(readEnd.Receive(), writeEnd.Receive(), &inheritable, 0));
+        ASSERT_TRUE(SetHandleInformation(readEnd.Get(), HANDLE_FLAG_INHERIT, 0));  // the runner gets the write end only
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = writeEnd.Get();
+        startup.hStdError = writeEnd.Get();
+        std::wstring runner = Quoted(helper) + L" run-hidden " + runAs + L" " + AsOneArgument(step);
+        PROCESS_INFORMATION started = {};
+        ASSERT_TRUE(CreateProcessW(helper.c_str(), runner.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                                   nullptr, &startup, &started));
+        Handle runnerProcess(started.hProcess), runnerThread(started.hThread);
+        writeEnd.Reset();  // from here on the runner's copy, and whatever inherited it, keep the pipe open
+
+        // Generous bounds, only so that a held pipe fails the test instead of hanging it.
+        const bool runnerEnded = WaitForSingleObject(runnerProcess.Get(), 30000) == WAIT_OBJECT_0;
+        EXPECT_TRUE(runnerEnded) << "the runner did not end within 30 s";
+        if (!runnerEnded) TerminateProcess(runnerProcess.Get(), 1);
+        const bool sleeperStarted = WaitForSingleObject(sleeperReady.Get(), 30000) == WAIT_OBJECT_0;
+        EXPECT_TRUE(sleeperStarted) << "the command did not start the sleeper";
+        const DWORD sleeperId = ProcessIdIn(pidFile);
+        Handle sleeper(sleeperId ? OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, sleeperId) : nullptr);
+        EXPECT_TRUE(sleeper) << "no running sleeper of id " << sleeperId;
+
+        std::string output;
+        EXPECT_TRUE(ReadToEnd(readEnd.Get(), output, 30s))
+            << "no end of output 30 s after the runner ended: the sleeper holds the pipe";
+        if (sleeper) {
+            EXPECT_EQ(WaitForSingleObject(sleeper.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT))
+                << "the sleeper had ended before the output did: the test shows nothing";
+            TerminateProcess(sleeper.Get(), 1);  // ours, by the id it was started with
+            WaitForSingleObject(sleeper.Get(), 30000);
+        }
+        ReadToEnd(readEnd.Get(), output, 30s);  // the rest, once the sleeper is gone
+        EXPECT_NE(output.find("ran"), std::string::npos) << "the runner's output did not reach the pipe: " << output;
+        DWORD exitCode = 1;
+        GetExitCodeProcess(runnerProcess.Get(), &exitCode);
+        EXPECT_EQ(exitCode, 0u) << "the step's command did not start";
+    }
 }
 
 TEST(Pause, LastsAtLeastTheGivenTime) {
