@@ -144,7 +144,11 @@ grep -qF "$root1"$'\t'"$path1"$'\t'"$name1"$'\tskipped' "$work/restore.out" || {
     cat "$work/restore.out"
 }
 [ "$(grep -cP '\tskipped$' "$work/restore.out")" -eq 1 ] || fail "more than the one value skipped"
-run reg query "$root1$path1" /v "$name1" | tr -d '\r' | grep -q '0x309' || fail "the value changed by hand was overwritten"
+run reg query "$root1$path1" /v "$name1" >"$work/hand.query" 2>&1
+tr -d '\r' <"$work/hand.query" | grep -q '0x309' || {
+    fail "the value changed by hand was overwritten:"
+    cat "$work/hand.query" "$work/restore.out" "$work/err"
+}
 cli restore "$hand_id" --force >"$work/restore.out"
 status=$?
 [ $status -eq 0 ] || { cat "$work/restore.out" "$work/err"; fail "restore --force exited with $status"; }
