@@ -10,8 +10,11 @@ trap 'rm -rf "$work"' EXIT
 failed=0
 check() {
     local name=$1; shift
-    if ! "$here/wine-run.sh" "$exe" "$@" >"$work/$name.wine" </dev/null; then
-        echo "FAIL $name: the Windows build exited with an error"; failed=1; return
+    "$here/wine-run.sh" "$exe" "$@" >"$work/$name.wine" 2>"$work/$name.err" </dev/null
+    local status=$?
+    if [ $status -ne 0 ]; then
+        echo "FAIL $name: the Windows build exited with status $status; stderr:"; cat "$work/$name.err"
+        failed=1; return
     fi
     if ! cmp -s "$work/$name.wine" "$golden/$name"; then
         echo "FAIL $name: differs from $golden/$name"; diff "$golden/$name" "$work/$name.wine" | head -5; failed=1
