@@ -253,7 +253,9 @@ private:
             return {RestoreOutcome::OtherUser, L"recorded for " + journal_.header->userSid};
         if (!IsKnown(r.prior)) return {RestoreOutcome::NotRestorable, L"its value before the run was not read"};
         const TargetState current = system_.ReadTarget(t);
-        return Decide(MatchOf(current, r.prior, r.intended), current, t, r.prior, [&]() -> std::optional<std::wstring> {
+        const Match match = MatchOf(current, r.prior, r.intended);
+        if (match == Match::Prior && IsWord(current, L"absent") && r.deepestExistingKey) return KeysLeftBehind(r, current);
+        return Decide(match, current, t, r.prior, [&]() -> std::optional<std::wstring> {
             JournalRecord own = Own(r, current, r.prior);
             if (IsWord(current, L"absent")) own.deepestExistingKey = system_.DeepestExistingKey(t.root, t.path);
             if (auto error = Ahead(own)) return error;
@@ -264,6 +266,22 @@ private:
             if (!actions_.DeleteValue(t.root, t.path, t.name)) return L"the value could not be deleted";
             return r.deepestExistingKey ? RemoveCreatedKeys(r) : std::nullopt;
         });
+    }
+
+    // A run ended between making a value's key and writing the value left the key alone behind: the
+    // value is as before, the key is not. Empty created levels go as after a write.
+    Done KeysLeftBehind(const JournalRecord& r, const TargetState& current) {
+        const Target& t = r.target;
+        const std::optional<std::wstring> deepest = system_.DeepestExistingKey(t.root, t.path);
+        if (!deepest || deepest->size() <= r.deepestExistingKey->size()) return {RestoreOutcome::Unchanged, {}};
+        if (options_.dryRun) return {RestoreOutcome::Restored, {}};
+        JournalRecord own = Own(r, current, current);
+        own.deepestExistingKey = deepest;
+        if (auto error = Ahead(own)) return {RestoreOutcome::Failed, std::move(*error)};
+        if (auto error = RemoveCreatedKeys(r)) return {RestoreOutcome::Failed, std::move(*error)};
+        const std::optional<std::wstring> after = system_.DeepestExistingKey(t.root, t.path);
+        const bool removed = after && after->size() < deepest->size();
+        return {removed ? RestoreOutcome::Restored : RestoreOutcome::Unchanged, {}};
     }
 
     // The keys below the deepest one that existed before the run, from the value's own key upwards,

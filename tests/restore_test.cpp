@@ -678,6 +678,55 @@ TEST(Restore, ARestoreOfTheRestoreBringsBackTheStateAfterTheRun) {
     EXPECT_EQ(again.Machine().hosts, run.leftBytes);
 }
 
+// A run killed after it made a value's key and before it wrote the value: the value is as before,
+// the key the run made is not.
+TEST(Restore, AKeyLeftBehindByAKilledRunGoesWhenEmpty) {
+    const Target c = Value(HKCU, kDeep, L"C");
+    const struct {
+        const char* name;
+        std::vector<KnownTarget> others;  // besides the absent value
+        bool dryRun;
+        RestoreOutcome outcome;
+        bool keyLeft;
+    } cases[] = {
+        {"the empty levels the run made go", {}, false, RestoreOutcome::Restored, false},
+        {"someone's value in the key keeps it", {{Value(HKCU, kDeep, L"mine"), ValueState(DwordData(1))}}, false,
+         RestoreOutcome::Unchanged, true},
+        {"a dry run says so and changes nothing", {}, true, RestoreOutcome::Restored, true},
+    };
+    for (const auto& k : cases) {
+        RestoreMachine machine;
+        machine.keys = {{HKCU, L"\\Software"}, {HKCU, L"\\Software\\Vorlisk Test"}, {HKCU, L"\\Software\\Vorlisk Test\\Deep"},
+                        {HKCU, kDeep}};
+        machine.targets = k.others;
+        RecordingRestore restore(machine);
+        JournalRecord r = Record(L"CheckBox2", JournalEntry::Value, c, Absent(), ValueState(DwordData(1)));
+        r.deepestExistingKey = L"\\Software";
+        MemoryJournal own;
+        const RestoreResult result = RestoreRun(Journal({r}), restore.Reads(), restore, &own.writer, Options(false, k.dryRun));
+        ASSERT_EQ(result.lines.size(), 1u) << k.name;
+        EXPECT_EQ(result.lines[0].outcome, k.outcome) << k.name;
+        EXPECT_EQ(result.ExitStatus(), 0) << k.name;
+        EXPECT_EQ(restore.HasKey(HKCU, L"\\Software\\Vorlisk Test"), k.keyLeft) << k.name;
+        EXPECT_TRUE(restore.HasKey(HKCU, L"\\Software")) << k.name;
+        EXPECT_EQ(restore.Read(c), Absent()) << k.name;
+        // Written ahead of the removal, as every change of a restore.
+        if (!k.dryRun) {
+            EXPECT_EQ(ReadJournal(own.bytes).records.size(), 1u) << k.name;
+        }
+    }
+    // Where the key was there before the run, nothing is done.
+    RestoreMachine machine;
+    machine.keys = {{HKCU, kDeep}};
+    RecordingRestore restore(machine);
+    JournalRecord r = Record(L"CheckBox2", JournalEntry::Value, c, Absent(), ValueState(DwordData(1)));
+    r.deepestExistingKey = kDeep;
+    const RestoreResult result = RestoreRun(Journal({r}), restore.Reads(), restore, nullptr, Options());
+    EXPECT_EQ(result.lines[0].outcome, RestoreOutcome::Unchanged);
+    EXPECT_TRUE(restore.Calls().empty());
+    EXPECT_TRUE(restore.HasKey(HKCU, kDeep));
+}
+
 TEST(Restore, AJournalThatCannotBeWrittenStopsBeforeTheChange) {
     RestoreMachine machine;
     machine.targets = {{kA, ValueState(DwordData(0))}, {kService, Word(L"disabled")}};
