@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <set>
 #include <cwctype>
+#include <set>
 #include <stdexcept>
 
 #include "catalogue/catalogue.h"
