@@ -2,6 +2,8 @@
 // the window's controls and menus.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cwctype>
 #include <set>
 #include <stdexcept>
 
@@ -181,10 +183,32 @@ TEST(BuiltInTexts, ChineseCaptionsAreTheCataloguesExactly) {
     }
 }
 
+// Chinese ideographs and the punctuation that goes with them: a full-width comma or bracket left in
+// an English text is as much a slip as an ideograph.
+bool IsChinese(wchar_t c) {
+    return (c >= 0x3000 && c <= 0x303F)     // CJK symbols and punctuation: 。、「」 and the ideographic space
+           || (c >= 0x3400 && c <= 0x4DBF)  // extension A ideographs
+           || (c >= 0x4E00 && c <= 0x9FFF)  // unified ideographs
+           || (c >= 0xFF00 && c <= 0xFFEF);  // full-width and half-width forms: ，（）：！
+}
+
 bool HasChinese(const std::wstring& text) {
-    for (wchar_t c : text)
-        if (c >= 0x4E00 && c <= 0x9FFF) return true;
-    return false;
+    return std::any_of(text.begin(), text.end(), IsChinese);
+}
+
+TEST(BuiltInTexts, ChineseCharactersAreRecognisedToTheEdgesOfTheirBlocks) {
+    const std::pair<wchar_t, bool> cases[] = {
+        {L'中', true}, {L'\u4E00', true}, {L'\u9FFF', true}, {L'\u3400', true}, {L'\u4DBF', true},
+        {L'\u3000', true}, {L'。', true}, {L'、', true}, {L'「', true}, {L'\u303F', true},
+        {L'，', true}, {L'（', true}, {L'：', true}, {L'！', true}, {L'Ａ', true}, {L'\uFF00', true}, {L'\uFFEF', true},
+        // What English texts use, and the neighbours of each block.
+        {L'a', false}, {L' ', false}, {L'\u201C', false}, {L'\u201D', false}, {L'\u2019', false},
+        {L'\u2026', false}, {L'\u203A', false}, {L'\u2013', false}, {L'\u00E9', false}, {L'\u250A', false},
+        {L'\u2FFF', false}, {L'\u3040', false}, {L'\u33FF', false}, {L'\u4DC0', false}, {L'\uA000', false},
+        {L'\uFEFF', false}, {L'\uFFF0', false},
+    };
+    for (const auto& [c, chinese] : cases)
+        EXPECT_EQ(IsChinese(c), chinese) << "U+" << std::hex << std::uppercase << static_cast<unsigned>(c);
 }
 
 TEST(BuiltInTexts, EnglishIsTranslatedWhereChineseIsShown) {
@@ -193,6 +217,141 @@ TEST(BuiltInTexts, EnglishIsTranslatedWhereChineseIsShown) {
     for (const std::string& key : en.Keys()) {
         if (key == "Language1") continue;  // names the other language in that language: "中文"
         EXPECT_FALSE(HasChinese(en.Get(key))) << key;
+    }
+}
+
+// ---- what Undo really does ----
+
+// The menu item that puts a run back, as the explanations name it: "File › Restore the state before a run…".
+std::wstring RestoreMenuPath(const TextTable& texts) { return texts.Get("File1") + L" › " + texts.Get("RestoreRun1"); }
+
+// Every tweak whose Undo does not simply reverse it, and the warning its explanation must keep in each
+// language, so that an edit cannot drop it silently. Where the run's journal can put back what Undo
+// cannot (values, start types), the explanation also names the menu item that does.
+struct UndoWarning {
+    const wchar_t* box;
+    const wchar_t* english;
+    const wchar_t* chinese;
+    bool pointsToRestore;
+};
+
+constexpr const wchar_t* kAutoStartEn =
+    L"Undo sets the service to start automatically and starts it, whereas Windows 10 starts it only when needed";
+constexpr const wchar_t* kAutoStartZh = L"撤消会把该服务设为自动启动并启动它，而 Windows 10 默认只在需要时才启动它";
+constexpr const wchar_t* kRemovalEn = L"Undo cannot reinstall";
+constexpr const wchar_t* kRemovalZh = L"撤消时会再次执行同样的删除";
+constexpr const wchar_t* kSharedEn = L"Undo of either box also";
+constexpr const wchar_t* kSharedZh = L"撤消其中任何一项，都会同时";
+
+const UndoWarning kUndoWarnings[] = {
+    // Services that Undo sets to start automatically.
+    {L"CheckBox11", kAutoStartEn, kAutoStartZh, true},
+    {L"CheckBox14", kAutoStartEn, kAutoStartZh, true},
+    {L"CheckBox23", kAutoStartEn, kAutoStartZh, true},
+    {L"CheckBox94", kAutoStartEn, kAutoStartZh, true},
+    {L"CheckBox95", kAutoStartEn, kAutoStartZh, true},
+    {L"CheckBox122", kAutoStartEn, kAutoStartZh, true},
+    {L"CheckBox123", kAutoStartEn, kAutoStartZh, true},
+    {L"CheckBox24", L"but without the delayed start", L"但不再是 Windows 10 默认的延迟启动", true},
+    {L"CheckBox38", L"whereas Windows 10 starts the network inspection service only when needed",
+     L"而 Windows 10 默认只在需要时才启动网络检查服务", true},
+    {L"CheckBox39", L"Undo sets the service to start automatically and starts it", L"撤消会把该服务设为自动启动并启动它", true},
+    // Values that Undo sets to something else than what was there.
+    {L"CheckBox9", L"Undo writes 0, which turns the time stamps on", L"撤消会写入 0", true},
+    {L"CheckBox37", L"Undo writes 0 into both values, the policy included", L"撤消会向这两个值（包括策略值）写入 0", true},
+    {L"CheckBox100", L"leaves the autorun.inf mapping in the registry", L"autorun.inf 的映射仍留在注册表中", true},
+    {L"CheckBox143", L"rather than bringing back a plan that was active before", L"不会换回之前使用的计划", true},
+    {L"CheckBox2", L"Undo deletes the value rather than bringing back the earlier setting", L"撤消会删除该值，而不会找回原来的设置", true},
+    {L"CheckBox144", L"Undo deletes the values rather than bringing back the earlier ones", L"撤消会删除这些值，而不会找回原来的值", true},
+    {L"CheckBox60", L"Undo sets it to Bing", L"撤消会把它设为必应", true},
+    {L"CheckBox49", L"Undo sets both values to 1", L"撤消会把这两个值都设为 1", true},
+    {L"CheckBox63", L"Undo turns it off, even if it was on before", L"撤消会将其关闭，即使它原来是打开的", true},
+    {L"CheckBox10", L"Undo enables the tasks and writes the opposite values", L"撤消会启用这些任务并写入相反的值", true},
+    // Values shared by two boxes: Undo of one undoes the other.
+    {L"CheckBox43", kSharedEn, kSharedZh, false},
+    {L"CheckBox125", kSharedEn, kSharedZh, false},
+    {L"CheckBox29", kSharedEn, kSharedZh, false},
+    {L"CheckBox50", kSharedEn, kSharedZh, false},
+    // What nothing brings back.
+    {L"CheckBox8", L"cannot bring back the deleted folders", L"无法找回已删除的文件夹", false},
+    {L"CheckBox112", L"Undo does the same again", L"撤消时会再次执行同样的清除", false},
+    {L"CheckBox71", kRemovalEn, kRemovalZh, false},
+    {L"CheckBox72", kRemovalEn, kRemovalZh, false},
+    {L"CheckBox73", kRemovalEn, kRemovalZh, false},
+    {L"CheckBox74", kRemovalEn, kRemovalZh, false},
+    {L"CheckBox75", kRemovalEn, kRemovalZh, false},
+    {L"CheckBox76", kRemovalEn, kRemovalZh, false},
+    {L"CheckBox77", kRemovalEn, kRemovalZh, false},
+    {L"CheckBox78", kRemovalEn, kRemovalZh, false},
+    {L"CheckBox79", kRemovalEn, kRemovalZh, false},
+    {L"CheckBox80", kRemovalEn, kRemovalZh, false},
+    {L"CheckBox81", kRemovalEn, kRemovalZh, false},
+    {L"CheckBox82", kRemovalEn, kRemovalZh, false},
+    {L"CheckBox93", kRemovalEn, kRemovalZh, false},
+    {L"CheckBox83", kRemovalEn, kRemovalZh, false},
+    {L"CheckBox84", kRemovalEn, kRemovalZh, false},
+    {L"CheckBox85", kRemovalEn, kRemovalZh, false},
+    {L"CheckBox86", kRemovalEn, kRemovalZh, false},
+    {L"CheckBox87", kRemovalEn, kRemovalZh, false},
+    {L"CheckBox88", kRemovalEn, kRemovalZh, false},
+    {L"CheckBox89", kRemovalEn, kRemovalZh, false},
+    {L"CheckBox90", kRemovalEn, kRemovalZh, false},
+    {L"CheckBox91", kRemovalEn, kRemovalZh, false},
+    {L"CheckBox92", kRemovalEn, kRemovalZh, false},
+};
+
+TEST(UndoWarnings, EveryExplanationKeepsItsWarningInBothLanguages) {
+    const TextTable& en = BuiltInTexts("en");
+    const TextTable& zh = BuiltInTexts("zh");
+    for (const UndoWarning& w : kUndoWarnings) {
+        ASSERT_NE(FindTweak(w.box), nullptr) << ToUtf8(w.box);
+        const std::string key = ExplanationKey(w.box);
+        EXPECT_NE(en.Get(key).find(w.english), std::wstring::npos) << key << ": " << ToUtf8(en.Get(key));
+        EXPECT_NE(zh.Get(key).find(w.chinese), std::wstring::npos) << key << ": " << ToUtf8(zh.Get(key));
+        for (const TextTable* texts : {&en, &zh})
+            EXPECT_EQ(texts->Get(key).find(RestoreMenuPath(*texts)) != std::wstring::npos, w.pointsToRestore)
+                << key << ": " << ToUtf8(texts->Get(key));
+    }
+}
+
+// A tweak whose Undo runs its own steps again reverses nothing: it cannot be left out of the table.
+TEST(UndoWarnings, EveryTweakThatUndoRepeatsIsInTheTable) {
+    std::set<std::wstring> warned;
+    for (const UndoWarning& w : kUndoWarnings) warned.insert(w.box);
+    for (const Tweak* tweak : TweaksInRunOrder()) {
+        if (tweak->SameInBothModes) {
+            EXPECT_TRUE(warned.count(tweak->Control)) << ToUtf8(tweak->Control);
+        }
+    }
+}
+
+// Two boxes that share a value name each other by the caption the user sees beside it.
+TEST(UndoWarnings, BoxesSharingAValueNameEachOtherByCaption) {
+    const std::pair<const wchar_t*, const wchar_t*> pairs[] = {{L"CheckBox43", L"CheckBox125"},
+                                                               {L"CheckBox29", L"CheckBox50"}};
+    for (const std::string& language : Languages()) {
+        const TextTable& texts = BuiltInTexts(language);
+        for (const auto& [one, other] : pairs)
+            for (const auto& [box, partner] : {std::pair(one, other), std::pair(other, one)}) {
+                const std::wstring explanation = texts.Get(ExplanationKey(box));
+                EXPECT_NE(explanation.find(texts.Get(ToUtf8(partner))), std::wstring::npos)
+                    << language << " " << ToUtf8(box) << " does not name " << ToUtf8(partner) << ": " << ToUtf8(explanation);
+            }
+    }
+}
+
+// Undo is never called a restore: that word belongs to the menu item that puts a run back.
+TEST(UndoWarnings, OnlyTheRestoreMenuItemIsCalledARestore) {
+    const std::pair<std::string, std::wstring> words[] = {{"en", L"restor"}, {"zh", L"恢复"}};
+    for (const auto& [language, word] : words) {
+        const TextTable& texts = BuiltInTexts(language);
+        const std::wstring menu = RestoreMenuPath(texts);
+        for (const Tweak* tweak : TweaksInRunOrder()) {
+            std::wstring explanation = texts.Get(ExplanationKey(tweak->Control));
+            for (std::size_t at; (at = explanation.find(menu)) != std::wstring::npos;) explanation.erase(at, menu.size());
+            for (wchar_t& c : explanation) c = static_cast<wchar_t>(std::towlower(c));
+            EXPECT_EQ(explanation.find(word), std::wstring::npos) << language << " " << ToUtf8(tweak->Control);
+        }
     }
 }
 
