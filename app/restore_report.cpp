@@ -77,6 +77,11 @@ std::wstring CaptionLines(const std::vector<std::wstring>& captions, const TextT
     return lines + (shown ? L"\r\n" : L"") + AndMore(texts, L"\u2026", captions.size() - shown);
 }
 
+// A run's start in UTC: its header's, or for a journal that cannot be read, its id's.
+JournalTime RunStart(const RunListing& run) {
+    return run.contents && run.contents->header ? run.contents->header->start : run.start;
+}
+
 }  // namespace
 
 std::wstring RunTimeText(const JournalTime& t) {
@@ -87,10 +92,6 @@ std::wstring RunTimeText(const JournalTime& t) {
 
 bool CanRestore(const RunListing& run) {
     return run.contents && run.contents->header && run.contents->header->kind != RunKind::Restore;
-}
-
-JournalTime RunStart(const RunListing& run) {
-    return run.contents && run.contents->header ? run.contents->header->start : run.start;
 }
 
 RunRow MakeRunRow(const RunListing& run, const LocalTimeOf& localTime, BuildVariant variant, std::string_view language) {

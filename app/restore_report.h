@@ -38,15 +38,10 @@ struct RunRow {
     std::wstring changes;   // the number of journalled changes
     std::wstring restored;  // whether a later restore put it back
     std::wstring tip;       // every caption, one per line, within kRowTipCapacity
-
-    friend bool operator==(const RunRow&, const RunRow&) = default;
 };
 
 RunRow MakeRunRow(const RunListing& run, const LocalTimeOf& localTime, BuildVariant variant,
                   std::string_view language = InterfaceLanguage());
-
-// A run's start in UTC: its header's, or for a journal that cannot be read, its id's.
-JournalTime RunStart(const RunListing& run);
 
 // Whether the dialog may offer the run: an apply or undo run whose journal could be read.
 bool CanRestore(const RunListing& run);
