@@ -21,11 +21,17 @@ struct Click {
 // could supply its own copy.
 enum class Folder { System, Windows };
 
-void OpenSystemTool(const Click& click, Folder in, const wchar_t* file) {
+// The tool's full path; empty when the folder cannot be told.
+std::wstring SystemToolPath(Folder in, const wchar_t* file) {
     std::wstring folder = in == Folder::System ? GetSystemDir() : GetWindowsDir();
-    if (folder.empty()) return;
+    if (folder.empty()) return {};
     if (folder.back() != L'\\') folder += L'\\';
-    ShellOpen(click.shell, folder + file);
+    return folder + file;
+}
+
+void OpenSystemTool(const Click& click, Folder in, const wchar_t* file) {
+    const std::wstring path = SystemToolPath(in, file);
+    if (!path.empty()) ShellOpen(click.shell, path);
 }
 
 // The maker's pages: a browser needs no administrator rights, so each opens as the desktop user.
@@ -56,7 +62,15 @@ void DiskCleanup1Click(const Click& click) { OpenSystemTool(click, Folder::Syste
 void WindowsServices1Click(const Click& click) { OpenSystemTool(click, Folder::System, L"services.msc"); }
 void SystemConfig1Click(const Click& click) { OpenSystemTool(click, Folder::System, L"msconfig.exe"); }
 void EventsViewer1Click(const Click& click) { OpenSystemTool(click, Folder::System, L"eventvwr.exe"); }
-void WindowsUpdates1Click(const Click& click) { OpenSystemTool(click, Folder::System, L"wuapp.exe"); }
+// Windows 10 has no wuapp.exe: its Windows Update is a page of the Settings app, which the signed-in
+// user opens as a link. Where the old control panel's program is there, it is started as before.
+void WindowsUpdates1Click(const Click& click) {
+    const std::wstring program = SystemToolPath(Folder::System, L"wuapp.exe");
+    if (!program.empty() && click.shell.IsFile(program))
+        ShellOpen(click.shell, program);
+    else
+        ShellOpenAsUser(click.shell, L"ms-settings:windowsupdate");
+}
 void WindowsFirewall1Click(const Click& click) { OpenSystemTool(click, Folder::System, L"wf.msc"); }
 void OpenHostsFile1Click(const Click& click) {
     const std::wstring systemDir = GetSystemDir();

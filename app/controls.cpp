@@ -203,6 +203,15 @@ HWND CreateProgressBar(HWND parent, int id, Place place) {
     return bar;
 }
 
+HWND CreateListView(HWND parent, int id, Place place, HFONT font) {
+    HWND list = CreateChild(WC_LISTVIEWW, WS_EX_CLIENTEDGE,
+                            WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER, L"", place,
+                            parent, id, font);
+    const DWORD extended = LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP;
+    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, extended, extended);
+    return list;
+}
+
 void SetMarquee(HWND bar, bool on) {
     const LONG_PTR style = GetWindowLongPtrW(bar, GWL_STYLE);
     const bool isOn = (style & PBS_MARQUEE) != 0;

@@ -87,6 +87,9 @@ HWND CreateCheckBox(HWND parent, int id, const std::wstring& caption, Place plac
 HWND CreateLabel(HWND parent, int id, const std::wstring& text, Place place, HFONT font, bool notify);
 HWND CreateTabControl(HWND parent, int id, Place place, HFONT font, int tabHeight);
 HWND CreateProgressBar(HWND parent, int id, Place place);
+// A list of rows in columns: one row selected at a time, the whole row, and a tooltip per row that
+// the parent gives through LVN_GETINFOTIPW.
+HWND CreateListView(HWND parent, int id, Place place, HFONT font);
 // One tooltip window for many tools of `owner`; texts longer than `maxWidth` pixels wrap.
 HWND CreateToolTipWindow(HWND owner, int maxWidth);
 void AddToolTip(HWND tip, HWND owner, HWND tool, const std::wstring& text);

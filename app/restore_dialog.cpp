@@ -1,5 +1,8 @@
 #include "app/restore_dialog.h"
 
+#include <commctrl.h>
+
+#include <iterator>
 #include <memory>
 
 #include "app/form1_layout.h"
@@ -17,8 +20,37 @@ namespace vorlisk {
 namespace {
 
 constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-constexpr int kClientWidth = 560, kClientHeight = 262;
+// Wide enough for the list's five columns, the captions' one the widest.
+constexpr int kClientWidth = 720, kClientHeight = 262;
+constexpr int kInnerWidth = kClientWidth - 24;  // 12 pixels each side
 constexpr int kListId = 101;
+
+// The list's columns, left to right: the heading's text and the row's cell.
+struct Column {
+    const char* heading;
+    int width;
+    std::wstring RunRow::*cell;
+    int format;
+};
+constexpr Column kColumns[] = {
+    {"RestoreDialog.Column.Time", 116, &RunRow::time, LVCFMT_LEFT},
+    {"RestoreDialog.Column.Kind", 56, &RunRow::kind, LVCFMT_LEFT},
+    {"RestoreDialog.Column.Tweaks", 374, &RunRow::tweaks, LVCFMT_LEFT},
+    {"RestoreDialog.Column.Changes", 64, &RunRow::changes, LVCFMT_RIGHT},
+    {"RestoreDialog.Column.Restored", 64, &RunRow::restored, LVCFMT_LEFT},
+};  // 674 pixels, with the list's border and a vertical scroll bar kInnerWidth
+static_assert(kRowTipCapacity == INFOTIPSIZE);
+
+// The user's clock, by the time zone's rules for that date; UTC itself should the system not
+// convert it.
+JournalTime LocalTime(const JournalTime& utc) {
+    const auto word = [](int n) { return static_cast<WORD>(n); };
+    const SYSTEMTIME given{word(utc.year),   word(utc.month),  0, word(utc.day), word(utc.hour),
+                           word(utc.minute), word(utc.second), word(utc.millisecond)};
+    SYSTEMTIME local{};
+    if (!SystemTimeToTzSpecificLocalTime(nullptr, &given, &local)) return utc;
+    return {local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond, local.wMilliseconds};
+}
 
 int Show(const FinalQuestion& box) { return MessageBoxW(nullptr, box.text.c_str(), kApplicationTitle, box.flags); }
 
@@ -43,6 +75,7 @@ private:
 
 TRestoreDialog::TRestoreDialog(HWND owner, const std::vector<RunListing>& runs) : owner_(owner), runs_(runs) {
     const TextTable& texts = BuiltInTexts(InterfaceLanguage());
+    for (const RunListing& run : runs_) rows_.push_back(MakeRunRow(run, LocalTime, kThisBuild));
     RECT frame{0, 0, kClientWidth, kClientHeight};
     AdjustWindowRectEx(&frame, kStyle, FALSE, WS_EX_DLGMODALFRAME);
     RECT ownerRect{};
@@ -56,28 +89,44 @@ TRestoreDialog::TRestoreDialog(HWND owner, const std::vector<RunListing>& runs) 
                     width, height, owner, nullptr, windowClass);
     if (!Handle()) return;
     HFONT font = fonts_.Get(FontKind::Normal);
-    CreateLabel(Handle(), 0, texts.Get("RestoreDialog.Label"), {12, 10, 536, 16}, font, false);
-    list_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"",
-                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY |
-                                LBS_NOINTEGRALHEIGHT,
-                            12, 30, 536, 184, Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListId)),
-                            nullptr, nullptr);
-    SendMessageW(list_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    SendMessageW(list_, LB_SETHORIZONTALEXTENT, 900, 0);
-    for (const RunListing& run : runs_) SendMessageW(list_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(RunListText(run).c_str()));
+    CreateLabel(Handle(), 0, texts.Get("RestoreDialog.Label"), {12, 10, kInnerWidth, 16}, font, false);
+    list_ = CreateListView(Handle(), kListId, {12, 30, kInnerWidth, 184}, font);
+    for (int index = 0; const Column& column : kColumns) {
+        const std::wstring heading = texts.Get(column.heading);
+        LVCOLUMNW header{};
+        header.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
+        header.fmt = column.format;
+        header.cx = column.width;
+        header.pszText = const_cast<wchar_t*>(heading.c_str());
+        SendMessageW(list_, LVM_INSERTCOLUMNW, index++, reinterpret_cast<LPARAM>(&header));
+    }
+    for (int index = 0; const RunRow& row : rows_) {
+        LVITEMW item{};
+        item.mask = LVIF_TEXT;
+        item.iItem = index;
+        item.pszText = const_cast<wchar_t*>((row.*kColumns[0].cell).c_str());
+        SendMessageW(list_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        for (item.iSubItem = 1; item.iSubItem < static_cast<int>(std::size(kColumns)); ++item.iSubItem) {
+            item.pszText = const_cast<wchar_t*>((row.*kColumns[item.iSubItem].cell).c_str());
+            SendMessageW(list_, LVM_SETITEMTEXTW, index, reinterpret_cast<LPARAM>(&item));
+        }
+        ++index;
+    }
     // Offered first: the newest run not restored yet, as `vorlisk-cli restore` takes it; else the
     // newest that can be put back at all.
     const auto offer = [&](bool notRestoredOnly) {
         for (std::size_t i = 0; i < runs_.size(); ++i)
             if (CanRestore(runs_[i]) && !(notRestoredOnly && runs_[i].restored)) {
-                SendMessageW(list_, LB_SETCURSEL, i, 0);
+                Select(static_cast<int>(i));
                 return true;
             }
         return false;
     };
-    if (!offer(true) && !offer(false) && !runs_.empty()) SendMessageW(list_, LB_SETCURSEL, 0, 0);
-    restore_ = CreateButton(Handle(), IDOK, texts.Get("RestoreDialog.Restore").c_str(), {372, 226, 84, 25}, font, true);
-    CreateButton(Handle(), IDCANCEL, texts.Get("RestoreDialog.Cancel").c_str(), {464, 226, 84, 25}, font, false);
+    if (!offer(true) && !offer(false) && !runs_.empty()) Select(0);
+    restore_ = CreateButton(Handle(), IDOK, texts.Get("RestoreDialog.Restore").c_str(),
+                            {kClientWidth - 196, 226, 84, 25}, font, true);
+    CreateButton(Handle(), IDCANCEL, texts.Get("RestoreDialog.Cancel").c_str(), {kClientWidth - 104, 226, 84, 25}, font,
+                 false);
     UpdateRestoreButton();
 }
 
@@ -109,10 +158,21 @@ std::optional<std::size_t> TRestoreDialog::ShowModal() {
     return chosen_;
 }
 
-void TRestoreDialog::UpdateRestoreButton() {
-    const LRESULT at = SendMessageW(list_, LB_GETCURSEL, 0, 0);
-    EnableWindow(restore_, at != LB_ERR && CanRestore(runs_[static_cast<std::size_t>(at)]));
+void TRestoreDialog::Select(int index) {
+    LVITEMW state{};
+    state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(list_, LVM_SETITEMSTATE, index, reinterpret_cast<LPARAM>(&state));
+    SendMessageW(list_, LVM_ENSUREVISIBLE, index, FALSE);
 }
+
+std::optional<std::size_t> TRestoreDialog::Restorable() const {
+    const LRESULT at = SendMessageW(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
+    if (at < 0 || static_cast<std::size_t>(at) >= runs_.size() || !CanRestore(runs_[static_cast<std::size_t>(at)]))
+        return std::nullopt;
+    return static_cast<std::size_t>(at);
+}
+
+void TRestoreDialog::UpdateRestoreButton() { EnableWindow(restore_, Restorable().has_value()); }
 
 void TRestoreDialog::Close(std::optional<std::size_t> chosen) {
     chosen_ = chosen;
@@ -124,15 +184,24 @@ void TRestoreDialog::Close(std::optional<std::size_t> chosen) {
 
 LRESULT TRestoreDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_COMMAND: {
-        const int id = LOWORD(wParam), code = HIWORD(wParam);
-        if (id == kListId && code == LBN_SELCHANGE) UpdateRestoreButton();
-        const bool chosen = id == IDOK || (id == kListId && code == LBN_DBLCLK);
-        if (chosen) {
-            const LRESULT at = SendMessageW(list_, LB_GETCURSEL, 0, 0);
-            if (at != LB_ERR && CanRestore(runs_[static_cast<std::size_t>(at)])) Close(static_cast<std::size_t>(at));
-        } else if (id == IDCANCEL) {
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK) {
+            if (const auto chosen = Restorable()) Close(chosen);
+        } else if (LOWORD(wParam) == IDCANCEL) {
             Close(std::nullopt);
+        }
+        return 0;
+    case WM_NOTIFY: {
+        const auto* notice = reinterpret_cast<const NMHDR*>(lParam);
+        if (notice->hwndFrom != list_) break;
+        if (notice->code == LVN_ITEMCHANGED) UpdateRestoreButton();
+        // A double click on a row chooses it; one on the empty space below the rows does nothing.
+        if (notice->code == NM_DBLCLK && reinterpret_cast<const NMITEMACTIVATE*>(lParam)->iItem >= 0)
+            if (const auto chosen = Restorable()) Close(chosen);
+        if (notice->code == LVN_GETINFOTIPW) {
+            auto* tip = reinterpret_cast<NMLVGETINFOTIPW*>(lParam);
+            if (tip->iItem >= 0 && static_cast<std::size_t>(tip->iItem) < rows_.size() && tip->cchTextMax > 0)
+                lstrcpynW(tip->pszText, rows_[static_cast<std::size_t>(tip->iItem)].tip.c_str(), tip->cchTextMax);
         }
         return 0;
     }
@@ -171,7 +240,7 @@ bool RestoreRunFromWindow(HWND owner) {
         ShowError(L"Nothing was changed: " + choice.message);
         return false;
     }
-    const JournalTime time = choice.journal.header->start;
+    const JournalTime time = LocalTime(choice.journal.header->start);  // as the dialog's row names it
     // What would be put back is found by a dry run, the window answering meanwhile.
     RestoreResult result;
     RunWhilePumping([&] { result = RestoreChosen(choice, machine->Session(), false, true); });

@@ -1,5 +1,5 @@
 // The window's restore of a run (File > RestoreRun1): a small modal dialog lists the runs journalled
-// on this PC, newest first; the chosen one is put back as `vorlisk-cli restore` puts it back (the run
+// on this PC, newest first, one row each in columns; the chosen one is put back as `vorlisk-cli restore` puts it back (the run
 // lock, a journal of its own, every change read back), after a confirmation. No restore point, no
 // reboot question, and Settings.ini is not written. While the restore changes the machine, the end
 // of the session waits for it (app/session_end.h). Windows builds only.
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/controls.h"
+#include "app/restore_report.h"
 #include "cli/restore_command.h"
 
 namespace vorlisk {
@@ -26,11 +27,15 @@ protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    void Select(int index);
+    // The selected run, if it may be restored.
+    std::optional<std::size_t> Restorable() const;
     void UpdateRestoreButton();
     void Close(std::optional<std::size_t> chosen);
 
     HWND owner_;
     const std::vector<RunListing>& runs_;
+    std::vector<RunRow> rows_;  // what the list shows of each run, and its tooltip
     FontSet fonts_;
     HWND list_ = nullptr;
     HWND restore_ = nullptr;

@@ -6,6 +6,7 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/language_captions.h"
+#include "engine/texts.h"
 
 namespace vorlisk {
 
@@ -40,11 +41,52 @@ std::wstring Section(const wchar_t* heading, const std::vector<std::wstring>& bo
     return text;
 }
 
+// `pattern` with its {name} fields filled in.
+std::wstring Filled(std::wstring pattern, std::initializer_list<std::pair<std::wstring_view, std::wstring>> fields) {
+    for (const auto& [name, value] : fields)
+        if (const auto at = pattern.find(name); at != std::wstring::npos) pattern.replace(at, name.size(), value);
+    return pattern;
+}
+
+std::wstring AndMore(const TextTable& texts, std::wstring list, std::size_t more) {
+    return Filled(texts.Get("RestoreDialog.AndMore"), {{L"{list}", std::move(list)}, {L"{count}", std::to_wstring(more)}});
+}
+
+// The first `shown` captions joined as the language joins them, then "and N more" for the rest.
+std::wstring CaptionList(const std::vector<std::wstring>& captions, std::size_t shown, const TextTable& texts) {
+    std::wstring list;
+    for (std::size_t i = 0; i < captions.size() && i < shown; ++i)
+        list = i == 0 ? captions[i]
+                      : Filled(texts.Get("RestoreDialog.NextCaption"), {{L"{list}", list}, {L"{caption}", captions[i]}});
+    return captions.size() > shown ? AndMore(texts, list, captions.size() - shown) : list;
+}
+
+// Every caption on a line of its own; where they do not all fit in the tooltip, as many as fit and a
+// last line "… and N more".
+std::wstring CaptionLines(const std::vector<std::wstring>& captions, const TextTable& texts) {
+    std::wstring all;
+    for (const std::wstring& caption : captions) all += (all.empty() ? L"" : L"\r\n") + caption;
+    if (all.size() < kRowTipCapacity) return all;
+    std::wstring lines;
+    std::size_t shown = 0;
+    for (; shown < captions.size(); ++shown) {
+        const std::wstring longer = lines + (shown ? L"\r\n" : L"") + captions[shown];
+        if (longer.size() + 2 + AndMore(texts, L"\u2026", captions.size() - shown - 1).size() >= kRowTipCapacity) break;
+        lines = longer;
+    }
+    return lines + (shown ? L"\r\n" : L"") + AndMore(texts, L"\u2026", captions.size() - shown);
+}
+
+// A run's start in UTC: its header's, or for a journal that cannot be read, its id's.
+JournalTime RunStart(const RunListing& run) {
+    return run.contents && run.contents->header ? run.contents->header->start : run.start;
+}
+
 }  // namespace
 
 std::wstring RunTimeText(const JournalTime& t) {
     wchar_t text[32];
-    std::swprintf(text, 32, L"%04d-%02d-%02d %02d:%02d:%02d UTC", t.year, t.month, t.day, t.hour, t.minute, t.second);
+    std::swprintf(text, 32, L"%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
     return text;
 }
 
@@ -52,17 +94,26 @@ bool CanRestore(const RunListing& run) {
     return run.contents && run.contents->header && run.contents->header->kind != RunKind::Restore;
 }
 
-std::wstring RunListText(const RunListing& run) {
+RunRow MakeRunRow(const RunListing& run, const LocalTimeOf& localTime, BuildVariant variant, std::string_view language) {
+    const TextTable& texts = BuiltInTexts(language);
+    RunRow row;
+    row.time = RunTimeText(localTime(RunStart(run)));
+    row.restored = texts.Get(run.restored ? "RestoreDialog.Yes" : "RestoreDialog.No");
     const JournalHeader* header = run.contents && run.contents->header ? &*run.contents->header : nullptr;
-    if (!header) return RunTimeText(run.start) + L"   ?   cannot be read";
-    const wchar_t* kind = header->kind == RunKind::Apply  ? L"apply"
-                          : header->kind == RunKind::Undo ? L"undo"
-                                                          : L"restore";
-    std::wstring boxes;
-    for (const std::wstring& box : header->boxes) boxes += (boxes.empty() ? L"" : L",") + box;
-    const std::size_t changes = run.contents->records.size();
-    return RunTimeText(header->start) + L"   " + kind + L"   " + boxes + L"   " + std::to_wstring(changes) +
-           (changes == 1 ? L" change" : L" changes") + (run.restored ? L"   restored" : L"");
+    if (!header) {
+        row.kind = row.changes = L"?";
+        row.tweaks = texts.Get("RestoreDialog.Unreadable");
+        return row;
+    }
+    row.kind = texts.Get(header->kind == RunKind::Apply  ? "RestoreDialog.Kind.Apply"
+                         : header->kind == RunKind::Undo ? "RestoreDialog.Kind.Undo"
+                                                         : "RestoreDialog.Kind.Restore");
+    std::vector<std::wstring> captions;
+    for (const std::wstring& box : header->boxes) captions.push_back(CaptionOf(box, variant, language));
+    row.tweaks = CaptionList(captions, kRowCaptions, texts);
+    row.tip = CaptionLines(captions, texts);
+    row.changes = std::to_wstring(run.contents->records.size());
+    return row;
 }
 
 FinalQuestion ComposeRestoreQuestion(const JournalTime& time, const RestoreResult& dryRun, BuildVariant variant,

@@ -67,12 +67,11 @@ public:
         return ShellRunAs(owner, program, parameters);
     }
     bool Exit(unsigned flags) override { return ExitWindows(flags); }
+    bool IsFile(const std::wstring& path) override {
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    }
 };
-
-bool IsFile(const std::wstring& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
 
 }  // namespace
 
@@ -133,7 +132,7 @@ void ShellOpenAsUser(ShellAndPower& shell, const std::wstring& target) {
 
 void OpenIfFileExists(ShellAndPower& shell, const std::wstring& folder, const std::wstring& fileName) {
     const std::wstring path = folder + fileName;
-    if (IsFile(path)) ShellOpenAsUser(shell, path);
+    if (shell.IsFile(path)) ShellOpenAsUser(shell, path);
 }
 
 void OpenBesideProgram(ShellAndPower& shell, const std::wstring& fileName) {

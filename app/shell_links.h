@@ -29,6 +29,8 @@ public:
     virtual bool RunAs(HWND owner, const std::wstring& program, const std::wstring& parameters) = 0;
     // ExitWindowsEx(flags, 0).
     virtual bool Exit(unsigned flags) = 0;
+    // Whether a file, not a folder, is at `path`: what a menu item decides by before it opens it.
+    virtual bool IsFile(const std::wstring& path) = 0;
 };
 
 // The one that calls the system.

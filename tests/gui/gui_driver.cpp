@@ -27,7 +27,88 @@ void RemoveTree(const std::wstring& folder) {
     SHFileOperationW(&op);
 }
 
+// Memory in the process that owns a window, where a message that takes a pointer can find it.
+class LentMemory {
+public:
+    static constexpr size_t kSize = 8192;
+
+    explicit LentMemory(HWND window) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(window, &pid);
+        process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+        if (process_) base_ = static_cast<char*>(VirtualAllocEx(process_, nullptr, kSize, MEM_COMMIT, PAGE_READWRITE));
+        if (!base_) Fail("cannot lend memory in the window's process");
+    }
+    ~LentMemory() {
+        VirtualFreeEx(process_, base_, 0, MEM_RELEASE);
+        CloseHandle(process_);
+    }
+    LentMemory(const LentMemory&) = delete;
+    LentMemory& operator=(const LentMemory&) = delete;
+
+    char* At(size_t offset) const { return base_ + offset; }
+    void Write(size_t offset, const void* data, size_t size) const {
+        if (!WriteProcessMemory(process_, At(offset), data, size, nullptr)) Fail("cannot write the lent memory");
+    }
+    // The zero-terminated text at `offset`.
+    std::wstring ReadText(size_t offset) const {
+        std::vector<wchar_t> text((kSize - offset) / sizeof(wchar_t));
+        if (!ReadProcessMemory(process_, At(offset), text.data(), text.size() * sizeof(wchar_t), nullptr))
+            Fail("cannot read the lent memory");
+        text.back() = L'\0';
+        return text.data();
+    }
+
+private:
+    HANDLE process_ = nullptr;
+    char* base_ = nullptr;
+};
+
+// A request of `T` at the start of the lent memory, its text buffer right after it.
+template <typename T>
+std::wstring AskForText(HWND list, UINT message, WPARAM index, T request, const LentMemory& memory) {
+    request.pszText = reinterpret_cast<wchar_t*>(memory.At(sizeof request));
+    request.cchTextMax = static_cast<int>((LentMemory::kSize - sizeof request) / sizeof(wchar_t));
+    memory.Write(0, &request, sizeof request);
+    const wchar_t none = L'\0';
+    memory.Write(sizeof request, &none, sizeof none);
+    SendMessageW(list, message, index, reinterpret_cast<LPARAM>(memory.At(0)));
+    return memory.ReadText(sizeof request);
+}
+
+int Columns(HWND list) {
+    const HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    return header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+}
+
 }  // namespace
+
+std::vector<std::wstring> ListViewHeadings(HWND list) {
+    const LentMemory memory(list);
+    std::vector<std::wstring> headings;
+    for (int column = 0; column < Columns(list); ++column) {
+        LVCOLUMNW request{};
+        request.mask = LVCF_TEXT;
+        headings.push_back(AskForText(list, LVM_GETCOLUMNW, column, request, memory));
+    }
+    return headings;
+}
+
+std::vector<std::vector<std::wstring>> ListViewRows(HWND list) {
+    const LentMemory memory(list);
+    std::vector<std::vector<std::wstring>> rows(static_cast<size_t>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)));
+    for (size_t item = 0; item < rows.size(); ++item)
+        for (int column = 0; column < Columns(list); ++column) {
+            LVITEMW request{};
+            request.iSubItem = column;
+            rows[item].push_back(AskForText(list, LVM_GETITEMTEXTW, item, request, memory));
+        }
+    return rows;
+}
+
+int ListViewSelection(HWND list) {
+    return static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
 
 std::wstring Text(HWND hwnd) {
     wchar_t buffer[4096] = {};

@@ -21,6 +21,12 @@ std::wstring ReadFileText(const std::wstring& path);  // bytes as Latin-1
 bool FileExists(const std::wstring& path);
 size_t CheckBoxes(HWND window);  // anywhere below it, on pages not shown too
 
+// A list view of another process (its texts are read through memory lent in that process): the
+// column headings, every row's cells from the first column on, and the selected row (-1: none).
+std::vector<std::wstring> ListViewHeadings(HWND list);
+std::vector<std::vector<std::wstring>> ListViewRows(HWND list);
+int ListViewSelection(HWND list);
+
 // One copy of the program in a folder of its own, started and watched.
 class Program {
 public:

@@ -99,7 +99,7 @@ void WriteText(const std::wstring& path, const std::string& text) {
 }
 
 // Programs of the Utilities menu present in this prefix, each replaced by the recorder. "wuapp.exe"
-// is left missing from the System folder, as on current Windows.
+// is left missing from the System folder, as on Windows 10, but for the test that puts it there.
 const std::wstring kSystemPrograms[] = {L"taskmgr.exe", L"cleanmgr.exe", L"msconfig.exe", L"eventvwr.exe",
                                         L"msinfo32.exe", L"rstrui.exe", L"UserAccountControlSettings.exe",
                                         L"notepad.exe"};
@@ -117,7 +117,7 @@ void PreparePrefix() {
     // Nothing leaves the sandbox: the prefix's browser is off, and the recorder takes every address.
     SetString(HKEY_CURRENT_USER, overrides, L"winebrowser.exe", L"");
     const std::wstring record = L"\"" + kRecorder + L"\" \"%1\"";
-    for (const wchar_t* protocol : {L"http", L"https"}) {
+    for (const wchar_t* protocol : {L"http", L"https", L"ms-settings"}) {
         SetString(HKEY_LOCAL_MACHINE, std::wstring(L"Software\\Classes\\") + protocol, L"URL Protocol", L"");
         SetString(HKEY_LOCAL_MACHINE, std::wstring(L"Software\\Classes\\") + protocol + L"\\shell\\open\\command", L"", record);
     }
@@ -262,6 +262,8 @@ TEST_F(MenusEndToEnd, EachMenuItemAndLinkStartsItsTargetAndNothingElse) {
         {{"WindowsServices1", 1, 3}, recorder, quoted(system + L"services.msc"), self},
         {{"SystemConfig1", 1, 4}, system + L"msconfig.exe", L"", self},
         {{"EventsViewer1", 1, 5}, system + L"eventvwr.exe", L"", self},
+        // No wuapp.exe in the System folder: the Settings page, as a link; no planted copy starts.
+        {{"WindowsUpdates1", 1, 6}, recorder, quoted(L"ms-settings:windowsupdate"), shell},
         {{"WindowsFirewall1", 1, 7}, recorder, quoted(system + L"wf.msc"), self},
         {{"OpenHostsFile1", 1, 8}, system + L"notepad.exe", quoted(system + L"drivers\\etc\\hosts"), self},
         {{"SystemDetails1", 1, 9}, system + L"msinfo32.exe", L"", self},
@@ -285,15 +287,25 @@ TEST_F(MenusEndToEnd, EachMenuItemAndLinkStartsItsTargetAndNothingElse) {
         EXPECT_EQ(ToUtf8(Lower(starts[0].parent)), ToUtf8(c.startedBy)) << c.target.control;
         EXPECT_TRUE(program.Running()) << c.target.control;
     }
+}
 
-    // Windows Update is missing from the System folder: nothing starts, no planted copy either.
+TEST_F(MenusEndToEnd, WindowsUpdateStartsWuappFromTheSystemFolderWhereItIsThere) {
+    const std::wstring wuapp = SystemFolder() + L"wuapp.exe";
+    Copy(kRecorder, wuapp);
+    struct Removed {
+        std::wstring path;
+        ~Removed() { DeleteFileW(path.c_str()); }  // the other tests see the System folder without it
+    } removed{wuapp};
+    Program program(L"menus-wuapp");
+    program.Start();
+
     const size_t seen = ReadLog().size();
     ChooseMenuItem(program.Window(), 1, 6);
-    ChooseMenuItem(program.Window(), 2, 0);  // then a click that does start something
     const auto starts = WaitForStarts(seen, 1);
     ASSERT_EQ(starts.size(), 1u);
-    EXPECT_EQ(Lower(starts[0].image), recorder) << ToUtf8(starts[0].image);
-    EXPECT_NE(Lower(starts[0].commandLine).find(quoted(build::kHomePageUrl)), std::wstring::npos);
+    EXPECT_EQ(ToUtf8(Lower(starts[0].image)), ToUtf8(Lower(wuapp)));
+    EXPECT_EQ(ToUtf8(Lower(starts[0].parent)), ToUtf8(Lower(program.FolderPath() + L"vorlisk.exe")));
+    EXPECT_EQ(Lower(starts[0].commandLine).find(L"ms-settings"), std::wstring::npos) << ToUtf8(starts[0].commandLine);
 }
 
 TEST_F(MenusEndToEnd, ThePlantedCopiesWouldBeFoundByABareName) {

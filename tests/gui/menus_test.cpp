@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -74,10 +75,16 @@ public:
         calls.push_back({L"exit", {}, {}, flags});
         return true;
     }
+    // A question, not a request: answered from `files`, else as the disk answers; not recorded.
+    bool IsFile(const std::wstring& path) override {
+        if (const auto known = files.find(path); known != files.end()) return known->second;
+        return RealShellAndPower().IsFile(path);
+    }
 
     std::vector<Call> calls;
     bool throwOnOpen = false;
     DesktopShell desktopShell = DesktopShell::Opens;
+    std::map<std::wstring, bool> files;
 };
 
 // Records which of the main window's own handlers ran.
@@ -186,7 +193,8 @@ std::vector<ClickCase> Form1Clicks() {
         {Command::WindowsServices1, elevated, Open(system + L"services.msc")},
         {Command::SystemConfig1, elevated, Open(system + L"msconfig.exe")},
         {Command::EventsViewer1, elevated, Open(system + L"eventvwr.exe")},
-        {Command::WindowsUpdates1, elevated, Open(system + L"wuapp.exe")},
+        // Windows 10 has no wuapp.exe (the cases run without it): its Settings page, as a link.
+        {Command::WindowsUpdates1, user, Open(L"ms-settings:windowsupdate")},
         {Command::WindowsFirewall1, elevated, Open(system + L"wf.msc")},
         {Command::SystemDetails1, elevated, Open(system + L"msinfo32.exe")},
         {Command::SystemRestore1, elevated, Open(system + L"rstrui.exe")},
@@ -216,12 +224,32 @@ TEST(Form1Clicks, EachControlTakesItsRouteWithExactlyItsRequests) {
         for (const auto& c : Form1Clicks()) {
             RecordingShell shell;
             shell.desktopShell = desktopShell;
+            shell.files[SystemFolder() + L"wuapp.exe"] = false;
             RecordingForm form;
             EXPECT_TRUE(HandleForm1Click(c.control, form, form1, shell)) << NameOf(c.control);
             EXPECT_EQ(shell.calls, Expected(c, desktopShell))
                 << NameOf(c.control) << " with desktop shell " << static_cast<int>(desktopShell);
             EXPECT_TRUE(form.calls.empty()) << NameOf(c.control);
         }
+    }
+}
+
+TEST(Form1Clicks, WindowsUpdateStartsWuappOnlyWhereTheSystemFolderHasIt) {
+    const std::wstring wuapp = SystemFolder() + L"wuapp.exe";
+    const struct {
+        const char* name;
+        std::map<std::wstring, bool> files;
+        std::vector<Call> requests;
+    } cases[] = {
+        {"in the System folder", {{wuapp, true}}, {Open(wuapp)}},
+        {"missing", {{wuapp, false}}, {AsUser(L"ms-settings:windowsupdate")}},
+    };
+    for (const auto& c : cases) {
+        RecordingShell shell;
+        shell.files = c.files;
+        RecordingForm form;
+        EXPECT_TRUE(HandleForm1Click(Command::WindowsUpdates1, form, nullptr, shell)) << c.name;
+        EXPECT_EQ(shell.calls, c.requests) << c.name;
     }
 }
 

@@ -1,6 +1,7 @@
 // The restore of a run from the window: File > RestoreRun1 lists the runs, and the chosen one is put
 // back after its confirmation; the marks follow. The real vorlisk.exe, driven from outside.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,9 @@
 #include "app/form1_layout.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/language_captions.h"
+#include "engine/journal.h"
 #include "engine/state.h"
+#include "engine/windows/journal_folder.h"
 #include "engine/text.h"
 #include "tests/gui/gui_driver.h"
 
@@ -106,13 +109,15 @@ void Press(HWND window, WPARAM key) {
     PostMessageW(window, WM_KEYUP, key, 0xC0000001);
 }
 
-std::wstring SelectedLine(HWND list) {
-    const LRESULT at = SendMessageW(list, LB_GETCURSEL, 0, 0);
-    if (at == LB_ERR) return {};
-    wchar_t text[1024] = {};
-    if (SendMessageW(list, LB_GETTEXTLEN, at, 0) >= 1024) return {};
-    SendMessageW(list, LB_GETTEXT, at, reinterpret_cast<LPARAM>(text));
-    return text;
+HWND ListOf(HWND dialog) { return FindWindowExW(dialog, nullptr, L"SysListView32", nullptr); }
+
+// A row's cells as the dialog's columns hold them.
+enum Cell { kTime, kKind, kTweaks, kChanges, kRestored };
+
+std::string Joined(const std::vector<std::wstring>& cells) {
+    std::wstring text;
+    for (const std::wstring& cell : cells) text += (text.empty() ? L"" : L" | ") + cell;
+    return ToUtf8(text);
 }
 
 TEST(RestoreFromWindow, TheDialogListsTheRunAndPutsItBackAndTheMarksFollow) {
@@ -152,7 +157,7 @@ TEST(RestoreFromWindow, TheDialogListsTheRunAndPutsItBackAndTheMarksFollow) {
     ChooseRestoreRun1(program);
     HWND dialog = WaitForDialog(program);
     ASSERT_NE(dialog, nullptr);
-    HWND list = FindWindowExW(dialog, nullptr, L"ListBox", nullptr);
+    HWND list = ListOf(dialog);
     ASSERT_NE(list, nullptr);
     Press(list, VK_ESCAPE);
     ASSERT_TRUE(program.WaitUntilGone(dialog));
@@ -163,10 +168,16 @@ TEST(RestoreFromWindow, TheDialogListsTheRunAndPutsItBackAndTheMarksFollow) {
     ChooseRestoreRun1(program);
     dialog = WaitForDialog(program);
     ASSERT_NE(dialog, nullptr);
-    list = FindWindowExW(dialog, nullptr, L"ListBox", nullptr);
-    const std::wstring line = SelectedLine(list);
-    EXPECT_NE(line.find(L"   apply   " + picked[0]->Control + L"," + picked[1]->Control + L"   "), std::wstring::npos)
-        << ToUtf8(line);
+    list = ListOf(dialog);
+    std::vector<std::vector<std::wstring>> rows = ListViewRows(list);
+    const int offered = ListViewSelection(list);
+    ASSERT_TRUE(offered >= 0 && offered < static_cast<int>(rows.size())) << offered;
+    const std::vector<std::wstring>& row = rows[static_cast<size_t>(offered)];
+    EXPECT_EQ(ToUtf8(row[kKind]), "应用") << Joined(row);
+    EXPECT_EQ(ToUtf8(row[kTweaks]), ToUtf8(BoxCaptionIn(*picked[0], kThisBuild, "zh") + L"、" +
+                                           BoxCaptionIn(*picked[1], kThisBuild, "zh")))
+        << Joined(row);
+    EXPECT_EQ(ToUtf8(row[kRestored]), "否") << Joined(row);
     Press(list, VK_RETURN);
 
     HWND question = program.WaitForMessageBox();
@@ -196,12 +207,11 @@ TEST(RestoreFromWindow, TheDialogListsTheRunAndPutsItBackAndTheMarksFollow) {
     ChooseRestoreRun1(program);
     dialog = WaitForDialog(program);
     ASSERT_NE(dialog, nullptr);
-    list = FindWindowExW(dialog, nullptr, L"ListBox", nullptr);
-    wchar_t text[1024] = {};
-    SendMessageW(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(text));
-    EXPECT_NE(std::wstring(text).find(L"   restore   "), std::wstring::npos) << ToUtf8(text);
-    SendMessageW(list, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(text));
-    EXPECT_TRUE(std::wstring(text).ends_with(L"   restored")) << ToUtf8(text);
+    list = ListOf(dialog);
+    rows = ListViewRows(list);
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(ToUtf8(rows[0][kKind]), "恢复") << Joined(rows[0]);
+    EXPECT_EQ(ToUtf8(rows[1][kRestored]), "是") << Joined(rows[1]);
     Press(list, VK_ESCAPE);
     ASSERT_TRUE(program.WaitUntilGone(dialog));
 }
@@ -216,8 +226,8 @@ TEST(RestoreFromWindow, AnotherRunHoldingTheLockIsToldAndNothingChanges) {
     ChooseRestoreRun1(program);
     HWND dialog = WaitForDialog(program);
     ASSERT_NE(dialog, nullptr);
-    HWND list = FindWindowExW(dialog, nullptr, L"ListBox", nullptr);
-    ASSERT_GT(SendMessageW(list, LB_GETCOUNT, 0, 0), 0) << "no run listed: the test before this one left none";
+    HWND list = ListOf(dialog);
+    ASSERT_GT(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 0) << "no run listed: the test before this one left none";
     // The lock as another run holds it: opened without sharing.
     HANDLE lock = CreateFileW(lockPath.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
@@ -230,6 +240,141 @@ TEST(RestoreFromWindow, AnotherRunHoldingTheLockIsToldAndNothingChanges) {
     Program::Answer(box, IDOK);
     ASSERT_TRUE(program.WaitUntilGone(box));
     EXPECT_TRUE(Within60s([&] { return IsWindowEnabled(program.Window()) != FALSE; }));
+}
+
+// ---- The rows: the user's local time, the interface's language ----------------------------
+
+// Tweaks whose first step writes a DWORD below HKLM: a journal line of theirs is quickly made.
+std::vector<const Tweak*> DwordTweaks(size_t count) {
+    std::vector<const Tweak*> found;
+    for (const Tweak* tweak : TweaksInRunOrder()) {
+        if (found.size() == count) break;
+        const ActionList& steps = tweak->ApplyList;
+        if (!steps.empty() && steps.front().kind == ActionKind::SetDword && steps.front().root == RegistryRoot::HKLM)
+            found.push_back(tweak);
+    }
+    return found;
+}
+
+// The line a run writes before its first step sets its DWORD over `prior`.
+JournalRecord DwordLine(const Tweak& tweak, std::int32_t prior) {
+    const TweakAction& step = tweak.ApplyList.front();
+    JournalRecord line;
+    line.box = tweak.Control;
+    line.target = {TargetKind::Value, step.root, step.path, step.name};
+    line.prior = ValueState(DwordData(prior));
+    line.intended = ValueState(DwordData(step.value));
+    return line;
+}
+
+// A run's journal, planted in the machine's folder as the run would have left it.
+void Plant(RunKind kind, const JournalTime& start, const std::vector<const Tweak*>& ticked,
+           const std::vector<JournalRecord>& lines, const std::wstring& restores = {}) {
+    const JournalFolderResult folder = OpenJournalFolder();
+    ASSERT_TRUE(folder.ok()) << ToUtf8(folder.Message());
+    JournalHeader header;
+    header.start = start;
+    header.kind = kind;
+    header.restores = restores;
+    for (const Tweak* tweak : ticked) header.boxes.push_back(tweak->Control);
+    std::string bytes = FormatHeader(header);
+    for (const JournalRecord& line : lines) bytes += FormatRecord(line);
+    const std::wstring path = folder.folder + L"\\" + JournalFileName(start);
+    DeleteFileW(path.c_str());
+    ASSERT_TRUE(WriteNewFile(path, bytes)) << ToUtf8(path);
+}
+
+// The rows whose time is `time`.
+std::vector<std::vector<std::wstring>> RowsAt(const std::vector<std::vector<std::wstring>>& rows, const wchar_t* time) {
+    std::vector<std::vector<std::wstring>> at;
+    for (const auto& row : rows)
+        if (row[kTime] == time) at.push_back(row);
+    return at;
+}
+
+TEST(RestoreFromWindow, TheRowsNameEachRunInLocalTimeAndTheInterfacesLanguage) {
+    // India's time, UTC+5:30 all year, as the runner sets it for the whole session.
+    wchar_t zone[32] = {};
+    GetEnvironmentVariableW(L"TZ", zone, 32);
+    ASSERT_EQ(ToUtf8(zone), "IST-5:30") << "run through tests/gui/run-gui-tests.sh, which sets the time zone";
+    const std::vector<const Tweak*> five = DwordTweaks(5);
+    ASSERT_EQ(five.size(), 5u);
+    const Tweak& undone = *DwordTweaks(6).back();
+    // The first tweak's value holds what the planted apply left: the confirmation names it as put back.
+    const TweakAction& step = five[0]->ApplyList.front();
+    const Where where{step.root, step.path, step.name};
+    const Value before = Read(where);
+    const wchar_t* key = step.path.c_str() + 1;
+    const DWORD left = static_cast<DWORD>(step.value);
+    ASSERT_EQ(RegSetKeyValueW(HKEY_LOCAL_MACHINE, key, step.name.c_str(), REG_DWORD, &left, sizeof left), ERROR_SUCCESS);
+
+    // In UTC. The apply's local time, five and a half hours later, is in the next year; the undo was
+    // restored by the restore an hour after it.
+    Plant(RunKind::Apply, {2026, 12, 31, 20, 30, 15, 0}, five, {DwordLine(*five[0], static_cast<std::int32_t>(left) + 1)});
+    Plant(RunKind::Undo, {2026, 6, 15, 3, 0, 0, 0}, {&undone}, {DwordLine(undone, 0)});
+    Plant(RunKind::Restore, {2026, 6, 15, 4, 0, 0, 0}, {&undone}, {DwordLine(undone, 1)}, L"20260615-030000-000");
+
+    Program program(L"restore-rows");
+    program.Start();
+    auto caption = [](const Tweak& tweak, const char* language) { return BoxCaptionIn(tweak, kThisBuild, language); };
+    const struct {
+        const char* language;
+        std::vector<std::wstring> headings;
+        std::wstring apply, undo, restore, yes, no, fiveTweaks;
+    } languages[] = {
+        {"zh", {L"时间", L"类型", L"调整项", L"更改数", L"已恢复"}, L"应用", L"撤消", L"恢复", L"是", L"否",
+         caption(*five[0], "zh") + L"、" + caption(*five[1], "zh") + L" 等另外 3 项"},
+        {"en", {L"Time", L"Kind", L"Tweaks", L"Changes", L"Restored"}, L"Apply", L"Undo", L"Restore", L"Yes", L"No",
+         caption(*five[0], "en") + L", " + caption(*five[1], "en") + L" and 3 more"},
+    };
+    for (const auto& l : languages) {
+        if (std::string_view(l.language) == "en")
+            PostMessageW(program.Window(), WM_COMMAND, MAKEWPARAM(static_cast<int>(Command::Language1), 0), 0);
+        ChooseRestoreRun1(program);
+        HWND dialog = WaitForDialog(program);
+        ASSERT_NE(dialog, nullptr) << l.language;
+        HWND list = ListOf(dialog);
+        EXPECT_EQ(ListViewHeadings(list), l.headings) << l.language;
+        const auto rows = ListViewRows(list);
+        const std::wstring undoneCaption = caption(undone, l.language);
+        const struct {
+            const wchar_t* time;
+            std::vector<std::wstring> row;
+        } expected[] = {
+            {L"2027-01-01 02:00:15", {L"2027-01-01 02:00:15", l.apply, l.fiveTweaks, L"1", l.no}},
+            {L"2026-06-15 08:30:00", {L"2026-06-15 08:30:00", l.undo, undoneCaption, L"1", l.yes}},
+            {L"2026-06-15 09:30:00", {L"2026-06-15 09:30:00", l.restore, undoneCaption, L"1", l.no}},
+        };
+        for (const auto& e : expected) {
+            const auto at = RowsAt(rows, e.time);
+            std::string listed;
+            for (const auto& row : rows) listed += "\n" + Joined(row);
+            ASSERT_EQ(at.size(), 1u) << l.language << " " << ToUtf8(e.time) << " among the rows:" << listed;
+            EXPECT_EQ(Joined(at[0]), Joined(e.row)) << l.language;
+        }
+        // The apply chosen with the keyboard: the confirmation names its time as its row does.
+        int index = 0;
+        while (rows[static_cast<size_t>(index)][kTime] != L"2027-01-01 02:00:15") ++index;
+        Press(list, VK_HOME);
+        for (int down = 0; down < index; ++down) Press(list, VK_DOWN);
+        Press(list, VK_RETURN);
+        HWND question = program.WaitForMessageBox();
+        ASSERT_NE(question, nullptr) << l.language;
+        EXPECT_EQ(ToUtf8(Program::MessageText(question)),
+                  ToUtf8(L"Restore the state before the run of 2027-01-01 02:00:15?\r\n\r\nWill be put back:\r\n" +
+                         caption(*five[0], l.language)));
+        Program::Answer(question, IDNO);
+        ASSERT_TRUE(program.WaitUntilGone(question)) << l.language;
+        EXPECT_EQ(program.WaitForMessageBox(300ms), nullptr) << l.language;
+    }
+    const Value stillLeft{true, REG_DWORD, {BYTE(left), BYTE(left >> 8), BYTE(left >> 16), BYTE(left >> 24)}};
+    EXPECT_EQ(Read(where), stillLeft) << "a confirmation answered No changes nothing";
+
+    if (before.present)
+        RegSetKeyValueW(HKEY_LOCAL_MACHINE, key, step.name.c_str(), before.type, before.bytes.data(),
+                        static_cast<DWORD>(before.bytes.size()));
+    else
+        RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, key, step.name.c_str());
 }
 
 }  // namespace

@@ -14,6 +14,10 @@ fi
 program=${1:?program} work=${2:?work folder}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 export WINEPREFIX=$work/wineprefix
+# One time zone for the session, half an hour off UTC and without summer time, so that the tests know
+# what local time a program shows. Wine takes the zone from the Unix TZ of each process, which a
+# Wine process hands on to those it starts: a test cannot set it for the program it starts.
+export TZ=IST-5:30
 source "$here/../../scripts/prepare-prefix.sh"
 
 mkdir -p "$work"
