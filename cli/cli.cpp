@@ -18,6 +18,8 @@
 #include "engine/selection_file.h"
 #include "engine/state.h"
 #include "engine/text.h"
+#include "engine/texts.h"
+#include "build_settings.h"
 
 namespace vorlisk {
 
@@ -62,13 +64,31 @@ const char* const kUsage =
     "      line: box, TAB, kind, TAB, root, TAB, target, TAB, value name, TAB, restored|unchanged|skipped|\n"
     "      forced|not-restorable|other-user|failed. Exit status 0 when everything restorable is back,\n"
     "      1 otherwise, 2 for an unknown id or a refused journal, 3 while another run holds the run lock\n"
-    "  --lang chooses the language of the captions (and explanations): zh, the default, or en\n"
+    "  --lang chooses the language of the captions (and explanations): zh or en. Without it, the\n"
+    "      Language of section [Options] of the --settings file; else, on Windows, that of the\n"
+    "      Settings.ini beside vorlisk-cli.exe (the window's choice, where they share a folder), else\n"
+    "      the user's display language (Chinese: zh, any other: en); elsewhere zh. In the files letter\n"
+    "      case does not count, and a value other than zh or en counts as none\n"
     "  --scope machine|user|all: only the steps that act for the machine (HKLM, services, tasks,\n"
     "      firewall, hosts file, hibernation) or for the signed-in user (HKCU, HKCR, app packages, the\n"
     "      user's files, processes, explorer, the OneDrive removal); a tweak of both kinds has a part in\n"
     "      each, with its queries and its tail; all, the default, is both. As SYSTEM, apply and status\n"
     "      need --scope machine\n"
-    "  vorlisk-cli --help\n";
+    "  vorlisk-cli --help\n"
+    "  vorlisk-cli --version\n"
+    "      one line: vorlisk-cli, the version and the build (x86-64, x86, or a native build's system)\n";
+
+// The build that --version names: the Windows builds by their processor, a native build by its
+// system and processor.
+#if defined(_WIN32)
+constexpr std::string_view kBuildName = kThisBuild == BuildVariant::X86 ? "x86" : "x86-64";
+#elif defined(__linux__) && defined(__x86_64__)
+constexpr std::string_view kBuildName = "linux x86-64";
+#elif defined(__linux__) && defined(__aarch64__)
+constexpr std::string_view kBuildName = "linux arm64";
+#else
+constexpr std::string_view kBuildName = "native";
+#endif
 
 struct UsageError {
     std::string message;
@@ -90,7 +110,7 @@ struct Options {
     std::optional<std::wstring> runId;  // restore
     bool dryRun = false;                // restore
     bool force = false;                 // restore
-    std::string_view language = kDefaultLanguage;
+    std::optional<std::string_view> language;  // --lang; nothing: CaptionLanguage decides
     DescribedMachine machine;
 };
 
@@ -219,12 +239,44 @@ std::wstring ReadSettingsFile(const std::wstring& path) {
     return std::move(decoded.text);
 }
 
-// The ticked state of every tweak, in run order.
-std::set<const Tweak*> Selection(const Options& o) {
+// The language that a Settings.ini's [Options] Language names, as the window reads it; nothing for
+// a missing or empty value and for one that names no language of ours.
+std::optional<std::string_view> LanguageNamedIn(std::wstring_view settingsText) {
+    const std::optional<std::wstring> value = FindProfileValue(settingsText, kOptionsSection, kLanguageKey);
+    return value ? FindBuiltInLanguage(*value) : std::nullopt;
+}
+
+// A Windows language id (LANGID): Chinese in any of its forms when its primary language, the low ten
+// bits, is LANG_CHINESE (4).
+std::string_view LanguageOfDisplay(std::uint16_t languageId) { return (languageId & 0x3FF) == 0x04 ? "zh" : "en"; }
+
+// The captions' language: --lang; else the one the --settings file names; else the one of the
+// Settings.ini beside the program (a file that cannot be read names none); else the user's display
+// language; where there is none to ask, Chinese. A source that names no language of ours leaves the
+// choice to the next.
+std::string_view CaptionLanguage(const Options& o, const std::optional<std::wstring>& settingsText,
+                                 const CliPlatform* platform) {
+    if (o.language) return *o.language;
+    if (settingsText)
+        if (const std::optional<std::string_view> named = LanguageNamedIn(*settingsText)) return *named;
+    // An unknown folder reads no file: never a Settings.ini of the current folder.
+    const std::wstring folder = platform && platform->programFolder ? platform->programFolder() : std::wstring();
+    if (!folder.empty())
+        if (const std::optional<std::string> bytes = ReadFileBytes(folder + kSettingsFileName)) {
+            const DecodedSettings decoded = DecodeSettingsFile(*bytes);
+            if (decoded.error.empty())
+                if (const std::optional<std::string_view> named = LanguageNamedIn(decoded.text)) return *named;
+        }
+    if (platform && platform->displayLanguage) return LanguageOfDisplay(platform->displayLanguage());
+    return kDefaultLanguage;
+}
+
+// The ticked state of every tweak, in run order; `settingsText` is the --settings file's.
+std::set<const Tweak*> Selection(const Options& o, const std::optional<std::wstring>& settingsText) {
     const auto& all = TweaksInRunOrder();
     std::set<const Tweak*> ticked;
-    if (o.settings) {
-        const std::vector<bool> states = LoadSelectionFromText(ReadSettingsFile(*o.settings), all);
+    if (settingsText) {
+        const std::vector<bool> states = LoadSelectionFromText(*settingsText, all);
         for (std::size_t i = 0; i < all.size(); ++i)
             if (states[i]) ticked.insert(all[i]);
         return ticked;
@@ -250,13 +302,13 @@ std::set<const Tweak*> Selection(const Options& o) {
 
 void WriteLine(Output& out, const std::wstring& line) { out << ToUtf8(line) << '\n'; }
 
-int List(const Options& o, Output& out) {
+int List(const Options& o, std::string_view language, Output& out) {
     for (const Tweak* tweak : TweaksInRunOrder()) {
         // In Chinese the x86-64 build's captions, whichever build prints them.
-        const std::wstring caption = o.language == kDefaultLanguage ? tweak->Caption : BoxCaptionIn(*tweak, kThisBuild, o.language);
+        const std::wstring caption = language == kDefaultLanguage ? tweak->Caption : BoxCaptionIn(*tweak, kThisBuild, language);
         std::wstring line = tweak->Control + L"\t" + std::to_wstring(static_cast<int>(tweak->Tab)) + L"\t" +
                             (tweak->DefaultChecked ? L"1" : L"0") + L"\t" + caption;
-        if (o.explain) line += L"\t" + ExplanationIn(*tweak, o.language);
+        if (o.explain) line += L"\t" + ExplanationIn(*tweak, language);
         WriteLine(out, line);
     }
     return 0;
@@ -334,8 +386,8 @@ int ExportReg(const Options& o, const std::set<const Tweak*>& ticked, Output& ou
 }
 
 // One line per selected tweak in run order, and with --steps its targets below it. Reads only.
-int Status(const Options& o, const std::set<const Tweak*>& ticked, Output& out, Output& err,
-           const CliPlatform* platform) {
+int Status(const Options& o, const std::set<const Tweak*>& ticked, std::string_view language, Output& out,
+           Output& err, const CliPlatform* platform) {
     if (ticked.empty()) throw UsageError{"No options selected."};
     if (!platform || !platform->makeStatusSystem)
         throw UsageError{"status reads a Windows system and works only in the Windows build"};
@@ -347,7 +399,7 @@ int Status(const Options& o, const std::set<const Tweak*>& ticked, Output& out, 
         if (!ticked.count(tweak) || (o.scope && !HoldsStepIn(*tweak, *o.scope))) continue;
         const TweakStatus status = ReadTweakStatus(*tweak, o.undo, *system, o.scope);
         allApplied = allApplied && (status.state == TweakState::Applied || status.state == TweakState::NotApplicable);
-        text += ToUtf8(tweak->Control + L"\t" + StateName(status.state) + L"\t" + BoxCaptionIn(*tweak, kThisBuild, o.language)) + "\n";
+        text += ToUtf8(tweak->Control + L"\t" + StateName(status.state) + L"\t" + BoxCaptionIn(*tweak, kThisBuild, language)) + "\n";
         if (o.steps)
             for (const TargetReading& reading : status.targets) text += ToUtf8(StepLine(reading)) + "\n";
     }
@@ -426,9 +478,13 @@ int RunCli(const std::vector<std::wstring>& args, Output& out, Output& err, cons
         out << kUsage;
         return 0;
     }
+    if (!args.empty() && args[0] == L"--version") {
+        out << "vorlisk-cli " << build::kVersion << ' ' << kBuildName << '\n';
+        return 0;
+    }
     try {
         const Options o = Parse(args);
-        if (o.command == "list") return List(o, out);
+        if (o.command == "list") return List(o, CaptionLanguage(o, std::nullopt, platform), out);
         const std::optional<Identity> identity = IdentityOf(platform);
         // As SYSTEM the user part would change SYSTEM's own hive, not a person's.
         if ((o.command == "apply" || o.command == "status") && identity == Identity::System && o.scope != Scope::Machine) {
@@ -443,10 +499,13 @@ int RunCli(const std::vector<std::wstring>& args, Output& out, Output& err, cons
                 throw UsageError{"restore changes a Windows system and works only in the Windows build"};
             return platform->restore({o.runId.value_or(L""), o.dryRun, o.force, JournalPlaceOf(identity)}, out, err);
         }
-        const std::set<const Tweak*> ticked = Selection(o);
+        // The --settings file, read once: its boxes, and for status and apply the captions' language.
+        const std::optional<std::wstring> settingsText =
+            o.settings ? std::optional<std::wstring>(ReadSettingsFile(*o.settings)) : std::nullopt;
+        const std::set<const Tweak*> ticked = Selection(o, settingsText);
         if (o.command == "plan") return Plan(o, ticked, out, platform);
         if (o.command == "export") return ExportReg(o, ticked, out, err, platform);
-        if (o.command == "status") return Status(o, ticked, out, err, platform);
+        if (o.command == "status") return Status(o, ticked, CaptionLanguage(o, settingsText, platform), out, err, platform);
         if (!platform || !platform->apply) throw UsageError{"apply changes a Windows system and works only in the Windows build"};
         std::vector<const Tweak*> inOrder;
         for (const Tweak* tweak : TweaksInRunOrder())
@@ -455,7 +514,9 @@ int RunCli(const std::vector<std::wstring>& args, Output& out, Output& err, cons
             out << "no selected tweak has a " << ToUtf8(ScopeName(*o.scope)) << " part: nothing to do\n";
             return 0;
         }
-        return platform->apply(inOrder, {o.undo, o.restorePoint, o.language, o.scope, JournalPlaceOf(identity)}, out, err);
+        return platform->apply(inOrder, {o.undo, o.restorePoint, CaptionLanguage(o, settingsText, platform), o.scope,
+                                         JournalPlaceOf(identity)},
+                               out, err);
     } catch (const UsageError& e) {
         err << "vorlisk-cli: " << e.message << '\n';
         return 2;

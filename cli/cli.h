@@ -2,6 +2,7 @@
 // and reads the state of the tweaks, without the window.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -71,6 +72,12 @@ struct CliPlatform {
     std::function<int(const RestoreRequest& request, Output& out, Output& err)> restore;
     // Who runs this process; null where the build cannot tell (nothing is then refused for it).
     std::function<Identity()> identity;
+    // The folder of vorlisk-cli.exe, up to and including its last backslash: the Settings.ini there
+    // may name the captions' language. Null, or empty (not known): no such file is read.
+    std::function<std::wstring()> programFolder;
+    // The user's display language as a Windows language id (GetUserDefaultUILanguage); null where
+    // the system has none to tell.
+    std::function<std::uint16_t()> displayLanguage;
 };
 
 }  // namespace vorlisk

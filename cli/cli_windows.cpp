@@ -274,6 +274,8 @@ CliPlatform WindowsCliPlatform() {
     platform.openJournals = OpenJournals;
     platform.restore = Restore;
     platform.identity = ThisProcessIdentity;
+    platform.programFolder = ProgramFolder;
+    platform.displayLanguage = [] { return static_cast<std::uint16_t>(GetUserDefaultUILanguage()); };
     return platform;
 }
 

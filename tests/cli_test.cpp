@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <sstream>
 
+#include "catalogue/catalogue.h"
+#include "catalogue/language_captions.h"
 #include "cli/cli.h"
 #include "cli/restore_command.h"
 #include "engine/journal.h"
@@ -166,7 +170,7 @@ TEST(CliErrors, AnUnreadableSettingsFileNamesTheFileAndTheReason) {
 }
 
 TEST(CliList, ListsEveryBoxInNumberOrder) {
-    const Result r = Cli({L"list"});
+    const Result r = Cli({L"list", L"--lang", L"zh"});
     ASSERT_EQ(r.status, 0);
     std::istringstream lines(r.out);
     std::string line;
@@ -181,8 +185,9 @@ TEST(CliList, ListsEveryBoxInNumberOrder) {
     EXPECT_NE(r.out.find("CheckBox1\t5\t0\t"), std::string::npos);
 }
 
-// --lang picks the captions' language (Chinese by default, byte for byte as without it); --explain
-// adds each tweak's explanation as a fifth field in that language.
+// --lang picks the captions' language (where nothing else names one, as in a native build, Chinese,
+// byte for byte as without it); --explain adds each tweak's explanation as a fifth field in that
+// language.
 TEST(CliList, SpeaksEitherLanguageAndExplains) {
     EXPECT_EQ(Cli({L"list", L"--lang", L"zh"}).out, Cli({L"list"}).out);
     const Result english = Cli({L"list", L"--lang", L"en"});
@@ -195,7 +200,7 @@ TEST(CliList, SpeaksEitherLanguageAndExplains) {
         std::string line121;  // the start of CheckBox121's line
     };
     const Case cases[] = {
-        {{L"list", L"--explain"}, "CheckBox121\t0\t1\t禁用Windows诊断跟踪\t停止“已连接的用户体验和遥测”服务"},
+        {{L"list", L"--explain", L"--lang", L"zh"}, "CheckBox121\t0\t1\t禁用Windows诊断跟踪\t停止“已连接的用户体验和遥测”服务"},
         {{L"list", L"--explain", L"--lang", L"en"},
          "CheckBox121\t0\t1\tDisable Windows diagnostic tracking\tStops the Connected User Experiences"},
     };
@@ -230,7 +235,7 @@ TEST(CliExport, WritesTheFileItWouldPrint) {
     EXPECT_EQ(refused.err.rfind("vorlisk-cli: cannot write '", 0), 0u) << refused.err;
 }
 
-// apply hands its options to the platform: the captions it prints follow --lang, Chinese by default.
+// apply hands its options to the platform, the language of the captions it prints among them.
 TEST(CliApply, PassesItsOptionsToThePlatform) {
     struct Case {
         std::vector<std::wstring> args;
@@ -238,7 +243,7 @@ TEST(CliApply, PassesItsOptionsToThePlatform) {
         std::string_view language;
     };
     const Case cases[] = {
-        {{L"apply"}, false, false, "zh"},
+        {{L"apply", L"--lang", L"zh"}, false, false, "zh"},
         {{L"apply", L"--undo", L"--lang", L"en"}, true, false, "en"},
         {{L"apply", L"--restore-point", L"--lang", L"zh"}, false, true, "zh"},
     };
@@ -249,6 +254,106 @@ TEST(CliApply, PassesItsOptionsToThePlatform) {
         EXPECT_EQ(apply.options.restorePoint, c.restorePoint);
         EXPECT_EQ(apply.options.language, c.language);
     }
+}
+
+// The line of `out` that starts with `start`, without its line end; empty when there is none.
+std::string LineOf(const std::string& out, const std::string& start) {
+    const std::size_t at = out.rfind(start, 0) == 0 ? 0 : out.find("\n" + start);
+    if (at == std::string::npos) return {};
+    const std::size_t begin = at == 0 ? 0 : at + 1;
+    return out.substr(begin, out.find('\n', begin) - begin);
+}
+
+// Without --lang, the captions of list, status and apply speak what the --settings file's [Options]
+// Language names, else what the Settings.ini beside the program names, else the user's display
+// language (Chinese in any form: zh, any other: en), else, with nothing to ask, Chinese. A value
+// that is no language of ours, and a file that cannot be read, leave the choice to the next source.
+TEST(CliLanguage, LangThenTheGivenFileThenTheOneBesideTheProgramThenTheDisplay) {
+    using namespace std::string_literals;
+    const std::string options = "[Options]\r\nLanguage=";
+    const auto named = [&](const std::string& value) { return options + value + "\r\n"; };
+    const std::string utf16 = EncodedCaseFile({"", CaseEncoding::Utf16LeMark, L"[Options]\r\nLanguage=en\r\n", L"", nullptr});
+    constexpr std::uint16_t zhCN = 0x0804, zhTW = 0x0404, zhHK = 0x0C04, enUS = 0x0409, enGB = 0x0809, deDE = 0x0407,
+                            jaJP = 0x0411;
+    struct Case {
+        const char* what;
+        const wchar_t* lang;                    // --lang, or none
+        std::optional<std::string> given;       // the --settings file, or none (then --select)
+        std::optional<std::string> beside;      // the Settings.ini beside the program, or none
+        std::optional<std::uint16_t> display;   // the user's display language, or nothing to ask
+        std::string_view expected;
+    };
+    const Case cases[] = {
+        {"--lang en over every source", L"en", named("zh"), named("zh"), zhCN, "en"},
+        {"--lang zh over every source", L"zh", named("en"), named("en"), enUS, "zh"},
+        {"the given file over the one beside", nullptr, named("en"), named("zh"), zhCN, "en"},
+        {"the given file, letter case aside", nullptr, named(" ZH "), named("en"), enUS, "zh"},
+        {"the given file names none: the one beside", nullptr, "[Options]\r\n", named("en"), zhCN, "en"},
+        {"the given file's unknown value: the one beside", nullptr, named("fr"), named("en"), zhCN, "en"},
+        {"the given file's empty value: the display", nullptr, named(""), std::nullopt, enUS, "en"},
+        {"the given file's en-GB is not en", nullptr, named("en-GB"), std::nullopt, zhCN, "zh"},
+        {"Language outside [Options] is none", nullptr, "[Settings]\r\nLanguage=en\r\n", std::nullopt, zhCN, "zh"},
+        {"the file beside", nullptr, std::nullopt, named("en"), zhCN, "en"},
+        {"the file beside over the display", nullptr, std::nullopt, named("zh"), enGB, "zh"},
+        {"the file beside, UTF-8 with its mark", nullptr, std::nullopt, "\xEF\xBB\xBF" + named("En"), zhCN, "en"},
+        {"the file beside, UTF-16LE", nullptr, std::nullopt, utf16, zhCN, "en"},
+        {"the file beside names an unknown language", nullptr, std::nullopt, named("english"), zhCN, "zh"},
+        {"the file beside cannot be read", nullptr, std::nullopt, "\xFE\xFF"s + named("en"), zhCN, "zh"},
+        {"the file beside without [Options]", nullptr, std::nullopt, "[Settings]\r\nCheckBox1=1\r\n", enUS, "en"},
+        {"Chinese (PRC) display", nullptr, std::nullopt, std::nullopt, zhCN, "zh"},
+        {"Chinese (Taiwan) display", nullptr, std::nullopt, std::nullopt, zhTW, "zh"},
+        {"Chinese (Hong Kong) display", nullptr, std::nullopt, std::nullopt, zhHK, "zh"},
+        {"English (US) display", nullptr, std::nullopt, std::nullopt, enUS, "en"},
+        {"German display", nullptr, std::nullopt, std::nullopt, deDE, "en"},
+        {"Japanese display", nullptr, std::nullopt, std::nullopt, jaJP, "en"},
+        {"nothing to ask", nullptr, std::nullopt, std::nullopt, std::nullopt, "zh"},
+    };
+    const Tweak& box12 = *FindTweak(L"CheckBox12");
+    const std::filesystem::path program = std::filesystem::path(testing::TempDir()) / "vorlisk_cli_program";
+    const std::wstring given = SettingsFile("");
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(program);
+        std::filesystem::create_directories(program);
+        if (c.beside) std::ofstream(program / "Settings.ini", std::ios::binary) << *c.beside;
+        if (c.given) std::ofstream(ToUtf8(given), std::ios::binary) << "[Settings]\r\nCheckBox12=1\r\n" + *c.given;
+
+        ApplyRecorder fake;
+        fake.platform.makeStatusSystem = [](Output&) -> std::unique_ptr<System> { return std::make_unique<RecordingSystem>(); };
+        fake.platform.programFolder = [&] { return (program / "").wstring(); };
+        if (c.display) fake.platform.displayLanguage = [&] { return *c.display; };
+        const auto args = [&](const wchar_t* command) {
+            std::vector<std::wstring> args{command};
+            if (c.given) args.insert(args.end(), {L"--settings", given});
+            else if (std::wstring(command) != L"list") args.insert(args.end(), {L"--select", L"CheckBox12"});
+            if (c.lang) args.insert(args.end(), {L"--lang", c.lang});
+            return args;
+        };
+        const std::string caption = ToUtf8(BoxCaptionIn(box12, kThisBuild, c.expected));
+
+        ASSERT_EQ(Cli(args(L"apply"), &fake.platform).status, 0) << c.what;
+        EXPECT_EQ(fake.options.language, c.expected) << c.what;
+        const Result status = Cli(args(L"status"), &fake.platform);
+        EXPECT_EQ(LineOf(status.out, "CheckBox12\t"), "CheckBox12\tnot-applied\t" + caption) << c.what << ": " << status.err;
+        if (!c.given) {  // list takes no --settings
+            const std::string line = LineOf(Cli(args(L"list"), &fake.platform).out, "CheckBox12\t");
+            EXPECT_TRUE(line.ends_with("\t" + caption)) << c.what << ": " << line;
+        }
+    }
+}
+
+// A program whose folder cannot be told reads no Settings.ini at all, the current folder's neither.
+TEST(CliLanguage, AnUnknownProgramFolderReadsNoFile) {
+    const std::filesystem::path here = std::filesystem::path(testing::TempDir()) / "vorlisk_cli_current";
+    std::filesystem::create_directories(here);
+    std::ofstream(here / "Settings.ini", std::ios::binary) << "[Options]\r\nLanguage=en\r\n";
+    CliPlatform platform;
+    platform.programFolder = [] { return std::wstring(); };
+    platform.displayLanguage = [] { return std::uint16_t{0x0804}; };
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(here);
+    const Result r = Cli({L"list"}, &platform);
+    std::filesystem::current_path(before);
+    EXPECT_TRUE(LineOf(r.out, "CheckBox12\t").ends_with("\t" + ToUtf8(FindTweak(L"CheckBox12")->Caption)));
 }
 
 // A journal folder in memory: its files by name, and who holds the run lock.
@@ -610,6 +715,24 @@ TEST(CliRestore, HandsOnTheRequestAndRefusesIdsThatAreNoRunIds) {
     }
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(Cli({L"restore"}).status, 2);  // the native build cannot restore
+}
+
+// One line: the program, its version and the build, whatever follows.
+TEST(CliHelp, VersionNamesTheBuild) {
+    std::string build;
+#if defined(_WIN64)
+    build = "x86-64";
+#elif defined(__linux__) && defined(__x86_64__)
+    build = "linux x86-64";
+#else
+    GTEST_SKIP() << "a build this test does not know";
+#endif
+    for (const std::vector<std::wstring>& args : {std::vector<std::wstring>{L"--version"}, {L"--version", L"list"}}) {
+        const Result r = Cli(args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "vorlisk-cli 1.5.0.0 " + build + "\n");
+        EXPECT_EQ(r.err, "");
+    }
 }
 
 TEST(CliHelp, PrintsUsageOnStdout) {

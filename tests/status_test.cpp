@@ -46,7 +46,7 @@ TEST(CliStatus, OneLinePerTweakInRunOrderAndTheExitStatusOfADetectionScript) {
     for (const auto& c : cases) {
         DescribedMachine machine;
         machine.targets = {{kSmartScreen, ValueState(StringData(L"Off"))}, {kHosts, c.hosts}};
-        const Result r = Status({L"--select", L"CheckBox112,CheckBox12,CheckBox2"}, machine);
+        const Result r = Status({L"--select", L"CheckBox112,CheckBox12,CheckBox2", L"--lang", L"zh"}, machine);
         EXPECT_EQ(r.status, c.status) << c.what;
         EXPECT_EQ(r.out, box2 + c.box12 + box112) << c.what;
         EXPECT_EQ(r.err, "") << c.what;
@@ -60,7 +60,7 @@ TEST(CliStatus, StepsNameEachTargetWithTheDefaultValueAsAtAndDataInUtf8) {
         {Value(HKLM, L"\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\IniFileMapping\\Autorun.inf", L""),
          ValueState(StringData(L"关闭"))},
     };
-    const Result r = Status({L"--select", L"CheckBox100", L"--steps"}, machine);
+    const Result r = Status({L"--select", L"CheckBox100", L"--steps", L"--lang", L"zh"}, machine);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out,
               "CheckBox100\tpartly\t完全阻止并禁用autorun.inf文件\n"
