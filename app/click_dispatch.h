@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "app/click_handlers.h"
+#include "app/commands.h"
 #include "app/shell_links.h"
 
 namespace vorlisk {

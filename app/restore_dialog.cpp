@@ -5,15 +5,15 @@
 #include <iterator>
 #include <memory>
 
-#include "app/form1_layout.h"
-#include "app/journalled_run.h"
+#include "app/main_window_layout.h"
+#include "app/window_run.h"
 #include "app/restore_report.h"
 #include "app/session_end.h"
-#include "cli/machine_restore.h"
-#include "engine/journal_trust.h"
-#include "engine/texts.h"
-#include "engine/windows/journal_folder.h"
-#include "engine/windows/pumped_work.h"
+#include "engine/windows/journal/machine_restore.h"
+#include "engine/journal/journal_trust.h"
+#include "engine/settings/languages.h"
+#include "engine/windows/journal/journal_folder.h"
+#include "engine/windows/base/pumped_work.h"
 
 namespace vorlisk {
 

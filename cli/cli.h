@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "cli/output.h"
-#include "engine/journal_trust.h"
-#include "engine/scope.h"
-#include "engine/system.h"
+#include "engine/journal/journal_trust.h"
+#include "engine/model/scope.h"
+#include "engine/model/system.h"
 
 namespace vorlisk {
 

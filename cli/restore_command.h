@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "cli/cli.h"
-#include "engine/journal.h"
-#include "engine/restore.h"
+#include "engine/journal/journal.h"
+#include "engine/journal/restore.h"
 
 namespace vorlisk {
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <functional>
 
-#include "engine/journal.h"
-#include "engine/text.h"
+#include "engine/journal/journal.h"
+#include "engine/base/text.h"
 
 namespace vorlisk {
 namespace {

@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "catalogue/catalogue.h"
-#include "engine/hosts_block.h"
-#include "engine/recording_restore.h"
-#include "engine/restore.h"
+#include "engine/hosts/hosts_block.h"
+#include "tests/support/recording_restore.h"
+#include "engine/journal/restore.h"
 
 namespace vorlisk {
 namespace {

@@ -12,11 +12,11 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/service_steps.h"
-#include "engine/recording_system.h"
-#include "engine/run.h"
-#include "engine/run_journal.h"
-#include "engine/state.h"
-#include "engine/text.h"
+#include "engine/run/recording_system.h"
+#include "engine/run/run.h"
+#include "engine/journal/run_journal.h"
+#include "engine/run/state.h"
+#include "engine/base/text.h"
 
 namespace vorlisk {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <utility>
 
-#include "engine/windows/handle.h"
+#include "engine/windows/base/handle.h"
 
 namespace vorlisk {
 namespace {
