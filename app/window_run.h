@@ -1,4 +1,4 @@
-// The window's run holds the run lock and writes its journal (engine/windows/journal_session.h).
+// The window's run holds the run lock and writes its journal (engine/windows/journal/journal_session.h).
 // A second run is refused, whether from another process or from this window while its run lets
 // messages through; so is a journal folder that cannot be trusted. While the run lives, the end of
 // the session waits for it (app/session_end.h). Windows builds only.

@@ -29,7 +29,7 @@ int RunCli(const std::vector<std::wstring>& args, Output& out, Output& err,
 struct ApplyOptions {
     bool undo = false;
     bool restorePoint = false;
-    std::string_view language;  // of the captions it prints: a code of engine/texts.h
+    std::string_view language;  // of the captions it prints: a code of engine/settings/languages.h
     std::optional<Scope> scope;  // nothing: both parts
     JournalPlace journal = JournalPlace::Machine;
 };

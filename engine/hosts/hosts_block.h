@@ -1,5 +1,5 @@
 // The telemetry block of the hosts file, as operations on the file's bytes. Portable: the Windows
-// build reads and replaces the file (engine/windows/hosts_file.cpp).
+// build reads and replaces the file (engine/windows/system/hosts_file.cpp).
 //
 // The file keeps its encoding: a UTF-8, UTF-16 LE or UTF-16 BE byte-order mark is kept with its
 // encoding; any other file is taken as ASCII-compatible bytes (ANSI code page, UTF-8 without a

@@ -1,6 +1,6 @@
 // The journal of a run, written ahead of every change: what each target held before the run and
 // what the run wants there, one line per target, so that a later restore can put the machine back.
-// Portable: the bytes go to a JournalSink; engine/windows/journal_folder.h has the real file.
+// Portable: the bytes go to a JournalSink; engine/windows/journal/journal_folder.h has the real file.
 //
 // Format (UTF-8, LF line ends). Every line ends with a TAB and the CRC-32 of the bytes before that
 // TAB as 8 lowercase hex digits, so that a torn or zero-filled tail is recognised.
@@ -84,7 +84,7 @@ enum class JournalEntry {
 const wchar_t* EntryName(JournalEntry entry);  // value, service, ..., onedrive-uninstalled
 bool IsRestorable(JournalEntry entry);
 
-// One line after the header. `target` uses root (Value, KeyDeleted), path and name as engine/target.h
+// One line after the header. `target` uses root (Value, KeyDeleted), path and name as engine/model/target.h
 // spells them; prior and intended are TargetStates; what a TargetState cannot carry is beside them.
 struct JournalRecord {
     std::wstring box;  // "CheckBox12"

@@ -1,6 +1,6 @@
 // Whether the journal's folder may be trusted: an elevated run later acts on what it reads there,
 // and the journal holds users' old values. Portable: the facts about each folder come through
-// FolderSecurity; engine/windows/journal_folder.h reads them from Windows.
+// FolderSecurity; engine/windows/journal/journal_folder.h reads them from Windows.
 //
 // The machine's folder trusts Administrators and SYSTEM only. Under UAC the elevated administrator
 // and the same person's unelevated programs share one user SID, so the running user counts only

@@ -3,7 +3,7 @@
 // state back, and one that someone changed since is skipped unless forced. A journal is checked
 // whole before any change: it must name only targets that the catalogue's steps change.
 // Portable: the machine is read through System (ReadTarget and the reads a run's journal uses),
-// every change goes through RestoreActions; engine/windows/restore_actions.h has the real ones.
+// every change goes through RestoreActions; engine/windows/journal/restore_actions.h has the real ones.
 #pragma once
 
 #include <optional>

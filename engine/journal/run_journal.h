@@ -4,7 +4,7 @@
 // machine, is journalled with its own flush when it is reached, right before its change. A run that
 // is killed therefore leaves a journal that covers every change it made.
 // Portable: targets are read through System; the lines go through JournalWriter, the hosts file's
-// copy through a SideWriter (engine/windows/journal_session.h has the real ones).
+// copy through a SideWriter (engine/windows/journal/journal_session.h has the real ones).
 #pragma once
 
 #include <functional>

@@ -24,7 +24,7 @@ Scope ScopeOfTarget(const Target& target);
 // OneDrive acts for the user.
 Scope ScopeOfEffect(const CommandEffect& effect);
 
-struct TweakAction;  // engine/tweak.h
+struct TweakAction;  // engine/model/tweak.h
 struct Tweak;
 using ActionList = std::vector<TweakAction>;
 

@@ -1,5 +1,5 @@
 // How the system's answers about services, scheduled tasks, app packages, firewall rules and
-// hibernation become a target's state. Portable: engine/windows/target_reads.h asks the system and
+// hibernation become a target's state. Portable: engine/windows/reads/target_reads.h asks the system and
 // hands the raw answers here, so every decision is tested without Windows.
 #pragma once
 

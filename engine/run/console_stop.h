@@ -2,7 +2,7 @@
 // after the step under way (the walk asks before each step), and the creation frequency goes back as
 // it always does. Closing the console, logging off and shutting down leave the process a few seconds:
 // the frequency goes back at once, from the signal's thread, and its record covers whatever the end
-// cuts short. Portable: engine/windows/console_signals.h hands the signals over.
+// cuts short. Portable: engine/windows/system/console_signals.h hands the signals over.
 #pragma once
 
 #include <atomic>

@@ -1,7 +1,7 @@
 // A pause that ends at its deadline rather than after a count of short sleeps, whose length
 // depends on the system's timer tick (up to 15.6 ms each on Windows 10 since 2004). The waits in
 // between deliver the window's messages. Portable: the clock and the waits come through
-// PauseClock; engine/windows/pause_clock.h has the real ones.
+// PauseClock; engine/windows/system/pause_clock.h has the real ones.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // A system restore point around a run: opened before the first change, closed when the run ends.
 // Portable: the restore client, the registry and the record's file are seams;
-// engine/windows/restore_point.h has the real ones.
+// engine/windows/system/restore_point.h has the real ones.
 #pragma once
 
 #include <cstdint>
@@ -64,7 +64,7 @@ inline constexpr const wchar_t* kCreationFrequencyValue = L"SystemRestorePointCr
 //
 // Written to the journal folder before the frequency is set to 0 and deleted once it is back, so that
 // a run ended meanwhile (the window ended during the request, the console closed) is put right at the
-// next start. One line, sealed as the journal's lines are (engine/journal.h):
+// next start. One line, sealed as the journal's lines are (engine/journal/journal.h):
 //   vorlisk-restore-point  1  PRIOR  CRC
 // PRIOR: key-missing, value-missing, or the value as the journal spells registry data
 // (REG_DWORD:a0050000).

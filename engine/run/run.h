@@ -42,7 +42,7 @@ struct RunObserver {
     std::function<bool()> stopRequested;
 };
 
-class RunJournal;  // engine/run_journal.h
+class RunJournal;  // engine/journal/run_journal.h
 
 // Walks `tweaks` (box-number order) and runs every ticked one: its undo list in RunMode::Undo when it
 // has one, else its apply list, then its tail. Returns one outcome per ticked tweak.

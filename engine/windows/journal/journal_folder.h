@@ -1,5 +1,5 @@
 // Where the journals live and how they are written: %ProgramData%\Vorlisk\Journal, trusted only
-// when nobody but administrators and SYSTEM can change it (engine/journal_trust.h has the rules);
+// when nobody but administrators and SYSTEM can change it (engine/journal/journal_trust.h has the rules);
 // the run lock beside the journals and the lock of the user's registry; journal files created once,
 // never overwritten, flushed to disk, and read through one trusted open. Windows builds only.
 #pragma once

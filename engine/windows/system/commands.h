@@ -22,7 +22,7 @@ bool RunHiddenCommand(const std::wstring& commandLine, RunAs runAs);
 std::wstring InterpreterPathFor(const std::wstring& commandLine);
 
 // Waits until `milliseconds` have passed on the performance counter, delivering messages at least
-// once and whenever one arrives (engine/windows/pause_clock.h).
+// once and whenever one arrives (engine/windows/system/pause_clock.h).
 void PauseMilliseconds(std::uint32_t milliseconds);
 
 }  // namespace vorlisk

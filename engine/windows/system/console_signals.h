@@ -1,4 +1,4 @@
-// The console's control signals handed to a ConsoleStop (engine/console_stop.h) through
+// The console's control signals handed to a ConsoleStop (engine/run/console_stop.h) through
 // SetConsoleCtrlHandler. Windows builds only.
 #pragma once
 

@@ -1,4 +1,4 @@
-// The real clock of a pause (engine/pause_deadline.h): QueryPerformanceCounter, and a waitable
+// The real clock of a pause (engine/run/pause_deadline.h): QueryPerformanceCounter, and a waitable
 // timer waited on together with the thread's messages. Windows builds only.
 #pragma once
 

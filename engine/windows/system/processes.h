@@ -12,7 +12,7 @@ bool TerminateProcessById(DWORD processId);
 // Ends every process whose image file name equals `imageName` (case ignored); the result of the
 // last termination tried, false when none.
 bool KillProcessByName(const std::wstring& imageName);
-// The image-path rules of engine/process_paths.h with this machine's Windows folder, environment
+// The image-path rules of engine/model/process_paths.h with this machine's Windows folder, environment
 // and drive devices.
 std::wstring NormalizeImagePath(const std::wstring& path);
 void DevicePathToDrivePath(std::wstring& path);

@@ -1,4 +1,4 @@
-// The real restore client, registry and record file behind engine/restore_point.h, and the COM set-up
+// The real restore client, registry and record file behind engine/run/restore_point.h, and the COM set-up
 // that the system restore service needs of its callers. Windows builds only.
 #pragma once
 
@@ -59,7 +59,7 @@ private:
 };
 
 // A record that a run ended during its request left in the machine's journal folder, settled
-// (engine/restore_point.h). The caller holds that folder's run lock.
+// (engine/run/restore_point.h). The caller holds that folder's run lock.
 void SettleFrequencyRecord(const JournalFolderResult& journalFolder);
 // The same at a program's start, from an elevated process that found the machine's journal folder:
 // its run lock for the moment it takes. Nothing when another run holds the lock (its own request may
