@@ -1,0 +1,69 @@
+#!/usr/bin/env python3
+"""Which folder may include which: the table of docs/architecture.md, held for every #include "..."
+of the product's sources. The linker cannot catch an upward include of a header; this does.
+Also: windows.h only where the Windows layer lives. Exit status 1 with each offending line."""
+import os, re, subprocess, sys
+
+PORTABLE = ["engine/base", "engine/model", "engine/hosts", "engine/settings", "engine/run", "engine/journal"]
+# folder -> the other folders it may include (its own is always allowed)
+MAY_USE = {
+    "engine/base": [],
+    "engine/model": ["engine/base"],
+    "engine/hosts": ["engine/base"],
+    "engine/settings": ["engine/base"],
+    "engine/run": ["engine/model", "engine/hosts", "engine/base"],
+    "engine/journal": ["engine/run", "engine/model", "engine/hosts", "engine/settings", "engine/base"],
+    "engine/windows/base": PORTABLE,
+    "engine/windows/system": PORTABLE + ["engine/windows/base"],
+    "engine/windows/reads": PORTABLE + ["engine/windows/base"],
+    "engine/windows/journal": PORTABLE + ["engine/windows/base", "engine/windows/system"],
+    "catalogue": ["engine/model"],
+    "app": PORTABLE + ["engine/windows/base", "engine/windows/system", "engine/windows/reads",
+                       "engine/windows/journal", "catalogue"],
+    "cli": PORTABLE + ["engine/windows/base", "engine/windows/system", "engine/windows/reads",
+                       "engine/windows/journal", "catalogue"],
+}
+WINDOWS_H_ALLOWED = ("engine/windows/", "app/", "cli/cli_windows", "cli/main")
+
+
+def folder_of(path):
+    best = None
+    for f in MAY_USE:
+        if path.startswith(f + "/") and (best is None or len(f) > len(best)):
+            best = f
+    return best
+
+
+def main(root):
+    os.chdir(root)
+    files = subprocess.check_output(["git", "ls-files", "--cached", "--others", "--exclude-standard"], text=True).split()
+    problems = []
+    for path in files:
+        if not re.search(r"\.(h|cpp)$", path):
+            continue
+        own = folder_of(path)
+        if own is None:
+            continue  # tests, bench, tools: they may use anything
+        for number, line in enumerate(open(path, encoding="utf-8", errors="replace"), 1):
+            m = re.match(r'\s*#\s*include\s*([<"])([^>"]+)[>"]', line)
+            if not m:
+                continue
+            target = m.group(2)
+            if m.group(1) == "<":
+                if target.lower() in ("windows.h",) and not path.startswith(WINDOWS_H_ALLOWED):
+                    problems.append(f"{path}:{number}: windows.h outside the Windows layer")
+                continue
+            used = folder_of(target)
+            if used is None:
+                if "/" in target and not target.startswith(("tests/", "build_settings")):
+                    problems.append(f"{path}:{number}: {target}: a folder outside the table")
+                continue
+            if used != own and used not in MAY_USE[own]:
+                problems.append(f"{path}:{number}: {own} may not use {used} ({target})")
+    for p in problems:
+        print(p)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")))
