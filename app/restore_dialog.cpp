@@ -9,6 +9,7 @@
 #include "app/window_run.h"
 #include "app/restore_report.h"
 #include "app/session_end.h"
+#include "catalogue/catalogue.h"
 #include "engine/windows/journal/machine_restore.h"
 #include "engine/journal/journal_trust.h"
 #include "engine/settings/languages.h"
@@ -235,8 +236,8 @@ bool RestoreRunFromWindow(HWND owner) {
     case JournalStore::Lock::Busy: Show({kAnotherRunInProgress, kMbOkWarningTop}); return false;
     case JournalStore::Lock::Failed: ShowError(L"The run lock could not be taken; nothing was changed."); return false;
     }
-    const RestoreChoice choice = ChooseRestore(run.id, machine->Journals());
-    if (choice.status != 0) {
+    const RestoreChoice choice = ChooseRestore(run.id, machine->Journals(), TweaksInRunOrder());
+    if (choice.refusal != RestoreRefusal::None) {
         ShowError(L"Nothing was changed: " + choice.message);
         return false;
     }
