@@ -8,7 +8,7 @@
 #include "engine/model/target_answers.h"
 #include "engine/windows/base/com_ptr.h"
 #include "engine/windows/system/commands.h"
-#include "engine/windows/reads/firewall_rules.h"
+#include "engine/windows/system/firewall_rules.h"
 #include "engine/windows/base/handle.h"
 #include "engine/windows/system/hosts_file.h"
 #include "engine/windows/journal/journal_folder.h"

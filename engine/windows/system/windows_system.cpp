@@ -2,7 +2,7 @@
 
 #include "engine/windows/base/com_ptr.h"
 #include "engine/windows/system/commands.h"
-#include "engine/windows/reads/firewall_rules.h"
+#include "engine/windows/system/firewall_rules.h"
 #include "engine/windows/system/hosts_file.h"
 #include "engine/windows/reads/prior_reads.h"
 #include "engine/windows/system/processes.h"

@@ -1,4 +1,4 @@
-#include "engine/windows/reads/firewall_rules.h"
+#include "engine/windows/system/firewall_rules.h"
 
 #include <windows.h>
 #include <netfw.h>
