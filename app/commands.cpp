@@ -4,6 +4,7 @@
 #include "app/about_box.h"
 #include "app/shell_links.h"
 #include "build_settings.h"
+#include "engine/windows/base/system_facts.h"
 #include "engine/windows/system/system_actions.h"
 
 namespace vorlisk {

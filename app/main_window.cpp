@@ -7,9 +7,11 @@
 #include "app/window_run.h"
 #include "app/restore_dialog.h"
 #include "app/session_end.h"
+#include "engine/windows/journal/restore_point_record.h"
 #include "engine/windows/system/pause_clock.h"
-#include "engine/windows/base/pumped_work.h"
+#include "engine/windows/reads/read_connections.h"
 #include "engine/windows/system/restore_point.h"
+#include "engine/windows/base/system_facts.h"
 #include "engine/windows/system/system_actions.h"
 #include "app/run_report.h"
 #include "app/settings_ini.h"
@@ -450,7 +452,7 @@ void TForm1::Button2Click() {
             // The request may take tens of seconds: it is made on a worker thread while the window
             // answers, its buttons still disabled; a close meanwhile waits for the run, as during
             // any run. The point is ended when the run returns or throws, before the final question.
-            if (!RunInRestorePoint(client, frequency, continueWithout, run, RunWhilePumping)) {
+            if (!RunInRestorePoint(client, frequency, continueWithout, run, RunReadsWhilePumping)) {
                 ReturnToIdle();  // nothing was changed
                 return;
             }
@@ -459,7 +461,7 @@ void TForm1::Button2Click() {
         }
         // What the steps left is read back, the window answering meanwhile: a change that did not
         // hold is a failed step.
-        RunWhilePumping([&] { outcomes = VerifyRun(std::move(outcomes), system_); });
+        RunReadsWhilePumping([&] { outcomes = VerifyRun(std::move(outcomes), system_); });
     } catch (...) {
         // The error box follows; the window must not stay half-disabled until a restart.
         ReturnToIdle();

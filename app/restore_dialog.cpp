@@ -14,7 +14,7 @@
 #include "engine/journal/journal_trust.h"
 #include "engine/settings/languages.h"
 #include "engine/windows/journal/journal_folder.h"
-#include "engine/windows/base/pumped_work.h"
+#include "engine/windows/reads/read_connections.h"
 
 namespace vorlisk {
 
@@ -244,11 +244,11 @@ bool RestoreRunFromWindow(HWND owner) {
     const JournalTime time = LocalTime(choice.journal.header->start);  // as the dialog's row names it
     // What would be put back is found by a dry run, the window answering meanwhile.
     RestoreResult result;
-    RunWhilePumping([&] { result = RestoreChosen(choice, machine->Session(), false, true); });
+    RunReadsWhilePumping([&] { result = RestoreChosen(choice, machine->Session(), false, true); });
     if (Show(ComposeRestoreQuestion(time, result, kThisBuild)) != IDYES) return false;
     {
         const SessionEndHold changing(owner);  // the session's end waits for the restore's changes
-        RunWhilePumping([&] { result = RestoreChosen(choice, machine->Session(), false, false); });
+        RunReadsWhilePumping([&] { result = RestoreChosen(choice, machine->Session(), false, false); });
     }
     machine.reset();  // the lock is released before the report, which may stay open
     Show(ComposeRestoreReport(time, result, kThisBuild));

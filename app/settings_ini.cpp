@@ -12,7 +12,7 @@
 #include "engine/base/text.h"
 #include "engine/settings/languages.h"
 #include "engine/windows/base/handle.h"
-#include "engine/windows/system/system_actions.h"
+#include "engine/windows/base/system_facts.h"
 
 namespace vorlisk {
 

@@ -4,7 +4,7 @@
 
 #include "app/main_window_layout.h"
 #include "catalogue/catalogue.h"
-#include "engine/windows/base/pumped_work.h"
+#include "engine/windows/reads/read_connections.h"
 
 namespace vorlisk {
 
@@ -54,7 +54,7 @@ std::unique_ptr<WindowRun> WindowRun::Begin(HWND window, RunKind kind,
     }
     runInProgress = true;
     // Reading targets and flushing the journal may take a moment: the window answers meanwhile.
-    session.journal->SetRunner(RunWhilePumping);
+    session.journal->SetRunner(RunReadsWhilePumping);
     return std::unique_ptr<WindowRun>(new WindowRun(window, std::move(session), std::move(ticked)));
 }
 

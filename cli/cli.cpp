@@ -276,7 +276,9 @@ std::set<const Tweak*> Selection(const Options& o, const std::optional<std::wstr
     const auto& all = TweaksInRunOrder();
     std::set<const Tweak*> ticked;
     if (settingsText) {
-        const std::vector<bool> states = LoadSelectionFromText(*settingsText, all);
+        std::vector<BoxDefault> boxes;
+        for (const Tweak* tweak : all) boxes.push_back({tweak->Control, tweak->DefaultChecked});
+        const std::vector<bool> states = LoadSelectionFromText(*settingsText, boxes);
         for (std::size_t i = 0; i < all.size(); ++i)
             if (states[i]) ticked.insert(all[i]);
         return ticked;

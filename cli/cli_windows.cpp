@@ -15,13 +15,14 @@
 #include "engine/model/start_decision.h"
 #include "engine/run/state.h"
 #include "engine/base/text.h"
+#include "engine/windows/journal/restore_point_record.h"
 #include "engine/windows/system/console_signals.h"
 #include "engine/windows/base/handle.h"
 #include "engine/windows/journal/journal_session.h"
 #include "engine/windows/system/pause_clock.h"
 #include "engine/windows/system/restore_point.h"
 #include "engine/windows/base/safe_start.h"
-#include "engine/windows/system/system_actions.h"
+#include "engine/windows/base/system_facts.h"
 #include "engine/windows/system/windows_system.h"
 
 namespace vorlisk {

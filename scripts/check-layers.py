@@ -14,12 +14,15 @@ MAY_USE = {
     "engine/run": ["engine/model", "engine/hosts", "engine/base"],
     "engine/journal": ["engine/run", "engine/model", "engine/hosts", "engine/settings", "engine/base"],
     "engine/windows/base": PORTABLE,
-    "engine/windows/system": PORTABLE + ["engine/windows/base"],
+    # The real seam answers its questions with the reads.
+    "engine/windows/system": PORTABLE + ["engine/windows/base", "engine/windows/reads"],
     "engine/windows/reads": PORTABLE + ["engine/windows/base"],
     "engine/windows/journal": PORTABLE + ["engine/windows/base", "engine/windows/system"],
-    "catalogue": ["engine/model"],
+    # Its captions in every interface language need the languages.
+    "catalogue": ["engine/model", "engine/settings", "engine/base"],
+    "resources": [],
     "app": PORTABLE + ["engine/windows/base", "engine/windows/system", "engine/windows/reads",
-                       "engine/windows/journal", "catalogue"],
+                       "engine/windows/journal", "catalogue", "resources"],
     "cli": PORTABLE + ["engine/windows/base", "engine/windows/system", "engine/windows/reads",
                        "engine/windows/journal", "catalogue"],
 }

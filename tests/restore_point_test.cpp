@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "engine/run/console_stop.h"
+#include "engine/base/checksum.h"
 #include "engine/journal/journal.h"
 #include "engine/run/restore_point.h"
 #include "engine/base/text.h"

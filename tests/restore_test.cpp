@@ -8,7 +8,9 @@
 #include <memory>
 
 #include "catalogue/catalogue.h"
+#include "engine/base/checksum.h"
 #include "engine/hosts/hosts_block.h"
+#include "engine/journal/journal_store.h"
 #include "tests/support/recording_restore.h"
 #include "engine/journal/restore.h"
 

@@ -12,6 +12,7 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/service_steps.h"
+#include "engine/base/checksum.h"
 #include "engine/run/recording_system.h"
 #include "engine/run/run.h"
 #include "engine/journal/run_journal.h"

@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "engine/journal/journal_store.h"
+
 namespace vorlisk {
 
 namespace {
@@ -12,9 +14,8 @@ namespace {
 std::vector<std::wstring> RunIds(JournalStore& journals) {
     std::vector<std::wstring> ids;
     for (const std::wstring& name : journals.Names()) {
-        if (!name.ends_with(L".journal")) continue;
-        const std::wstring id = name.substr(0, name.size() - 8);
-        if (IsRunId(id)) ids.push_back(id);
+        const std::optional<std::wstring> id = JournalNameStem(name);
+        if (id && IsRunId(*id)) ids.push_back(*id);
     }
     return ids;
 }
@@ -22,7 +23,7 @@ std::vector<std::wstring> RunIds(JournalStore& journals) {
 std::optional<std::wstring> DefaultRun(JournalStore& journals, const std::vector<std::wstring>& ids) {
     std::vector<JournalSummary> runs;
     for (const std::wstring& id : ids) {
-        const std::optional<std::string> bytes = journals.Read(id + L".journal");
+        const std::optional<std::string> bytes = journals.Read(JournalFileName(id));
         if (!bytes) continue;
         JournalContents contents = ReadJournal(*bytes);
         if (contents.header) runs.push_back({id, std::move(*contents.header)});
@@ -40,13 +41,14 @@ bool IsRunId(const std::wstring& id) {
 std::vector<RunListing> ListRuns(JournalStore& journals) {
     std::vector<RunListing> runs;
     for (const std::wstring& name : journals.Names()) {
-        if (!name.ends_with(L".journal")) continue;
-        if (const auto start = ParseJournalId(name)) runs.push_back({name.substr(0, name.size() - 8), *start, {}, false});
+        const std::optional<std::wstring> id = JournalNameStem(name);
+        if (!id) continue;
+        if (const auto start = ParseJournalId(name)) runs.push_back({*id, *start, {}, false});
     }
     // Ids are start times of fixed width: their order is the order of time.
     std::sort(runs.begin(), runs.end(), [](const RunListing& a, const RunListing& b) { return a.id > b.id; });
     for (RunListing& run : runs)
-        if (const auto bytes = journals.Read(run.id + L".journal")) run.contents = ReadJournal(*bytes);
+        if (const auto bytes = journals.Read(JournalFileName(run.id))) run.contents = ReadJournal(*bytes);
     for (RunListing& run : runs)
         run.restored = std::any_of(runs.begin(), runs.end(), [&](const RunListing& other) {
             const JournalHeader* h = other.contents && other.contents->header ? &*other.contents->header : nullptr;
@@ -65,7 +67,7 @@ RestoreChoice ChooseRestore(const std::wstring& requested, JournalStore& journal
     } else if (std::find(ids.begin(), ids.end(), id) == ids.end()) {
         return {RestoreRefusal::UnknownId, L"no run has the id " + id, id, {}};
     }
-    const std::optional<std::string> bytes = journals.Read(id + L".journal");
+    const std::optional<std::string> bytes = journals.Read(JournalFileName(id));
     if (!bytes) return {RestoreRefusal::Unreadable, L"the journal " + id + L" cannot be read or is not to be trusted; nothing was changed", id, {}};
     JournalContents journal = ReadJournal(*bytes);
     if (const std::optional<std::wstring> reason = RefusalOf(journal, catalogue))

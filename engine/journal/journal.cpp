@@ -2,45 +2,18 @@
 
 #include <utility>
 
+#include "engine/base/checksum.h"
+#include "engine/base/hex.h"
 #include "engine/base/text.h"
+#include "engine/journal/journal_store.h"
 
 namespace vorlisk {
 
 namespace {
 
 constexpr std::string_view kMagic = "vorlisk-journal";
-constexpr char kHexDigits[] = "0123456789abcdef";
 
-// ---- numbers and hex ----
-
-std::string HexBytes(std::string_view bytes) {
-    std::string hex;
-    hex.reserve(bytes.size() * 2);
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        hex += kHexDigits[b >> 4];
-        hex += kHexDigits[b & 15];
-    }
-    return hex;
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;  // upper case is not what the writer writes: a changed line
-}
-
-std::optional<std::string> FromHex(std::string_view hex) {
-    if (hex.size() % 2 != 0) return std::nullopt;
-    std::string bytes;
-    bytes.reserve(hex.size() / 2);
-    for (std::size_t i = 0; i < hex.size(); i += 2) {
-        const int high = HexDigit(hex[i]), low = HexDigit(hex[i + 1]);
-        if (high < 0 || low < 0) return std::nullopt;
-        bytes.push_back(static_cast<char>(high << 4 | low));
-    }
-    return bytes;
-}
+// ---- numbers ----
 
 // Decimal digits only, exactly as many as given.
 std::optional<int> Digits(std::string_view text) {
@@ -93,11 +66,10 @@ std::string Escape(std::wstring_view text) {
         }
         if (c < 0x20 || c == 0x7F) {
             out += "\\x";
-            out += kHexDigits[c >> 4];
-            out += kHexDigits[c & 15];
+            out += HexNumber(c, 2);
         } else if (IsSurrogate(c) || c > 0x10FFFF) {
             out += "\\u";
-            for (int shift = 12; shift >= 0; shift -= 4) out += kHexDigits[(c >> shift) & 15];
+            out += HexNumber(c, 4);
         } else {
             AppendUtf8(out, c);
         }
@@ -166,7 +138,7 @@ std::string FormatState(const TargetState& state) {
     if (state.kind == TargetState::Kind::Unreadable) return "?";
     if (state.kind == TargetState::Kind::NotApplicable) return "n/a";
     if (!state.value) return Escape(state.word);
-    return RegistryTypeName(state.value->type) + ":" + HexBytes(state.value->bytes);
+    return RegistryDataText(*state.value);
 }
 
 std::optional<TargetState> ParseState(std::string_view field) {
@@ -177,13 +149,9 @@ std::optional<TargetState> ParseState(std::string_view field) {
         if (!word || word->empty()) return std::nullopt;
         return Word(std::move(*word));
     }
-    const std::size_t colon = field.find(':');
-    if (colon == std::string_view::npos) return std::nullopt;
-    const std::optional<std::uint32_t> type = ParseRegistryTypeName(field.substr(0, colon));
-    if (!type) return std::nullopt;
-    auto bytes = FromHex(field.substr(colon + 1));
-    if (!bytes) return std::nullopt;
-    return ValueState({*type, std::move(*bytes)});
+    std::optional<RegistryData> data = ParseRegistryDataText(field);
+    if (!data) return std::nullopt;
+    return ValueState(std::move(*data));
 }
 
 // ---- lines ----
@@ -195,30 +163,6 @@ std::string Fields(const std::vector<std::string>& fields) {
         line += field;
     }
     return line;
-}
-
-std::string Sealed(std::string content) {
-    const std::uint32_t crc = Crc32(content);
-    content += '\t';
-    for (int shift = 28; shift >= 0; shift -= 4) content += kHexDigits[(crc >> shift) & 15];
-    content += '\n';
-    return content;
-}
-
-enum class LineCheck { Ok, Damaged, BadCrc };
-
-// Splits a line (without its LF) into its content and checks the CRC at its end.
-LineCheck Unseal(std::string_view line, std::string_view& content) {
-    const std::size_t tab = line.rfind('\t');
-    if (tab == std::string_view::npos || line.size() - tab - 1 != 8) return LineCheck::Damaged;
-    std::uint32_t crc = 0;
-    for (const char c : line.substr(tab + 1)) {
-        const int d = HexDigit(c);
-        if (d < 0) return LineCheck::Damaged;
-        crc = crc << 4 | static_cast<std::uint32_t>(d);
-    }
-    content = line.substr(0, tab);
-    return Crc32(content) == crc ? LineCheck::Ok : LineCheck::BadCrc;
 }
 
 const char* KindWord(RunKind kind) {
@@ -409,41 +353,6 @@ std::string IsoText(const JournalTime& t) {
            Padded(t.minute, 2) + ":" + Padded(t.second, 2) + "." + Padded(t.millisecond, 3) + "Z";
 }
 
-// ---- SHA-256 ----
-
-constexpr std::uint32_t kRoundConstants[64] = {
-    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
-    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
-    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
-    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
-    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
-    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
-    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
-    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2,
-};
-
-std::uint32_t Rotr(std::uint32_t x, int n) { return x >> n | x << (32 - n); }
-
-void Sha256Block(std::uint32_t state[8], const unsigned char* block) {
-    std::uint32_t w[64];
-    for (int i = 0; i < 16; ++i)
-        w[i] = std::uint32_t{block[4 * i]} << 24 | std::uint32_t{block[4 * i + 1]} << 16 |
-               std::uint32_t{block[4 * i + 2]} << 8 | block[4 * i + 3];
-    for (int i = 16; i < 64; ++i) {
-        const std::uint32_t s0 = Rotr(w[i - 15], 7) ^ Rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
-        const std::uint32_t s1 = Rotr(w[i - 2], 17) ^ Rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
-        w[i] = w[i - 16] + s0 + w[i - 7] + s1;
-    }
-    std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4], f = state[5], g = state[6],
-                  h = state[7];
-    for (int i = 0; i < 64; ++i) {
-        const std::uint32_t t1 = h + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) + kRoundConstants[i] + w[i];
-        const std::uint32_t t2 = (Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
-        h = g, g = f, f = e, e = d + t1, d = c, c = b, b = a, a = t1 + t2;
-    }
-    state[0] += a, state[1] += b, state[2] += c, state[3] += d, state[4] += e, state[5] += f, state[6] += g, state[7] += h;
-}
-
 }  // namespace
 
 // ---- public ----
@@ -453,11 +362,9 @@ std::wstring JournalId(const JournalTime& t) {
                  Padded(t.minute, 2) + Padded(t.second, 2) + "-" + Padded(t.millisecond, 3));
 }
 
-std::wstring JournalFileName(const JournalTime& start) { return JournalId(start) + L".journal"; }
-std::wstring HostsSideFileName(const JournalTime& start) { return JournalId(start) + L".hosts"; }
 
 std::optional<JournalTime> ParseJournalId(std::wstring_view name) {
-    if (name.ends_with(L".journal")) name.remove_suffix(8);
+    if (name.ends_with(kJournalExtension)) name.remove_suffix(std::wstring_view(kJournalExtension).size());
     std::string ascii;
     for (const wchar_t c : name) {
         if (c > 0x7F) return std::nullopt;
@@ -508,8 +415,8 @@ JournalTime NextJournalId(const JournalTime& now, const std::vector<std::wstring
     for (const std::wstring& name : names) {
         // A hosts side file carries its run's id too: a journal cut before its first line has none.
         std::wstring_view id = name;
-        if (id.ends_with(L".hosts")) id.remove_suffix(6);
-        else if (!id.ends_with(L".journal")) continue;
+        if (id.ends_with(kHostsCopyExtension)) id.remove_suffix(std::wstring_view(kHostsCopyExtension).size());
+        else if (!id.ends_with(kJournalExtension)) continue;
         if (const auto taken = ParseJournalId(id)) next = std::max(next, Milliseconds(*taken) + 1);
     }
     return FromMilliseconds(next);
@@ -550,7 +457,7 @@ std::string FormatHeader(const JournalHeader& header) {
         if (!boxes.empty()) boxes += ',';
         boxes += Escape(box);
     }
-    return Sealed(Fields({std::string(kMagic), std::to_string(header.version), IsoText(header.start),
+    return SealedLine(Fields({std::string(kMagic), std::to_string(header.version), IsoText(header.start),
                           KindWord(header.kind), header.build == Build::X64 ? "x64" : "x86", Escape(header.userSid),
                           boxes, Escape(header.restores)}));
 }
@@ -568,7 +475,7 @@ std::string FormatRecord(const JournalRecord& r) {
         extra("rule", Escape(rule.direction) + ',' + Escape(rule.action) + ',' + Flag(rule.enabled) + ',' + Escape(rule.program));
     if (!r.sideFile.empty()) extra("side", Escape(r.sideFile));
     if (!r.sha256.empty()) extra("sha256", r.sha256);
-    return Sealed(Fields(fields));
+    return SealedLine(Fields(fields));
 }
 
 JournalContents ReadJournal(std::string_view bytes) {
@@ -585,21 +492,21 @@ JournalContents ReadJournal(std::string_view bytes) {
         const std::size_t number = i + 1;
         const bool last = i + 1 == lines.size();
         std::string_view content;
-        const LineCheck check = last && unfinished ? LineCheck::Damaged : Unseal(lines[i], content);
+        const SealCheck check = last && unfinished ? SealCheck::Damaged : CheckSeal(lines[i], content);
         if (i == 0) {
-            if (check == LineCheck::Ok) contents.header = ParseHeader(content);
+            if (check == SealCheck::Ok) contents.header = ParseHeader(content);
             if (!contents.header) contents.problems.push_back({number, JournalProblem::Kind::BadHeader});
             continue;
         }
         std::optional<JournalRecord> record;
-        if (check == LineCheck::Ok) record = ParseRecord(content);
+        if (check == SealCheck::Ok) record = ParseRecord(content);
         if (record) {
             contents.records.push_back(std::move(*record));
         } else if (last) {
             contents.cutLastLine = true;
         } else {
             contents.problems.push_back(
-                {number, check == LineCheck::BadCrc ? JournalProblem::Kind::BadCrc : JournalProblem::Kind::Damaged});
+                {number, check == SealCheck::BadCrc ? JournalProblem::Kind::BadCrc : JournalProblem::Kind::Damaged});
         }
     }
     return contents;
@@ -620,60 +527,6 @@ bool JournalWriter::Flush() {
     if (!sink_->Write(pending_) || !sink_->Flush()) return !(failed_ = true);
     pending_.clear();
     return true;
-}
-
-std::uint32_t Crc32(std::string_view bytes) {
-    static const auto table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t n = 0; n < 256; ++n) {
-            std::uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (const char c : bytes) crc = table[(crc ^ static_cast<unsigned char>(c)) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
-}
-
-std::array<std::uint8_t, 32> Sha256(std::string_view bytes) {
-    std::uint32_t state[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-    const std::size_t rest = bytes.size() % 64, whole = bytes.size() - rest;
-    for (std::size_t i = 0; i < whole; i += 64) Sha256Block(state, reinterpret_cast<const unsigned char*>(bytes.data() + i));
-    // The tail, the 0x80 mark and the length in bits fill one or two last blocks.
-    unsigned char tail[128] = {};
-    for (std::size_t i = 0; i < rest; ++i) tail[i] = static_cast<unsigned char>(bytes[whole + i]);
-    tail[rest] = 0x80;
-    const std::size_t tailSize = rest < 56 ? 64 : 128;
-    const std::uint64_t bits = static_cast<std::uint64_t>(bytes.size()) * 8;
-    for (int i = 0; i < 8; ++i) tail[tailSize - 1 - i] = static_cast<unsigned char>(bits >> (8 * i));
-    for (std::size_t i = 0; i < tailSize; i += 64) Sha256Block(state, tail + i);
-    std::array<std::uint8_t, 32> digest{};
-    for (int i = 0; i < 32; ++i) digest[i] = static_cast<std::uint8_t>(state[i / 4] >> (24 - 8 * (i % 4)));
-    return digest;
-}
-
-std::string SealedLine(std::string content) { return Sealed(std::move(content)); }
-
-std::optional<std::string_view> UnsealedLine(std::string_view line) {
-    std::string_view content;
-    if (Unseal(line, content) != LineCheck::Ok) return std::nullopt;
-    return content;
-}
-
-std::string RegistryDataText(const RegistryData& data) { return FormatState(ValueState(data)); }
-
-std::optional<RegistryData> ParseRegistryDataText(std::string_view text) {
-    if (!text.starts_with("REG_")) return std::nullopt;
-    std::optional<TargetState> state = ParseState(text);
-    if (!state || !state->value) return std::nullopt;
-    return std::move(state->value);
-}
-
-std::string Sha256Hex(std::string_view bytes) {
-    const auto digest = Sha256(bytes);
-    return HexBytes(std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size()));
 }
 
 }  // namespace vorlisk

@@ -36,9 +36,8 @@ struct JournalTime {
     friend bool operator==(const JournalTime&, const JournalTime&) = default;
 };
 
-// A run's id: its start time as 20261215-083015-123; the file is the id followed by ".journal".
+// A run's id: its start time as 20261215-083015-123 (its files: journal_store.h).
 std::wstring JournalId(const JournalTime& start);
-std::wstring JournalFileName(const JournalTime& start);
 // The id of a journal file's name (with or without ".journal"), or nothing when it is not one.
 std::optional<JournalTime> ParseJournalId(std::wstring_view name);
 // 2026-12-15T08:30:15.123Z.
@@ -47,8 +46,6 @@ std::wstring IsoTime(const JournalTime& time);
 // of now and the newest journal's id plus one millisecond. Ids never collide and sort in the order
 // runs took the lock, even after the clock was set back; the header keeps the real start time.
 JournalTime NextJournalId(const JournalTime& now, const std::vector<std::wstring>& names);
-// The hosts file's bytes before the run, beside the journal: the id followed by ".hosts".
-std::wstring HostsSideFileName(const JournalTime& start);
 
 enum class RunKind { Apply, Undo, Restore };
 enum class Build { X64, X86 };
@@ -158,20 +155,5 @@ private:
     std::string pending_;
     bool failed_ = false;
 };
-
-// One line sealed as the journal's are: the content, a TAB, the content's CRC-32 as 8 lowercase hex
-// digits, an LF. The folder's other small files are sealed the same way.
-std::string SealedLine(std::string content);
-// The content of a sealed line given without its LF; nothing when it is damaged or fails its CRC.
-std::optional<std::string_view> UnsealedLine(std::string_view line);
-// Registry data as a journal state spells it (REG_DWORD:01000000, REG_17:00), and back.
-std::string RegistryDataText(const RegistryData& data);
-std::optional<RegistryData> ParseRegistryDataText(std::string_view text);
-
-// CRC-32 (IEEE 802.3, as zip and PNG use it).
-std::uint32_t Crc32(std::string_view bytes);
-// SHA-256 (FIPS 180-4).
-std::array<std::uint8_t, 32> Sha256(std::string_view bytes);
-std::string Sha256Hex(std::string_view bytes);
 
 }  // namespace vorlisk

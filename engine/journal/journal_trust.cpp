@@ -1,5 +1,7 @@
 #include "engine/journal/journal_trust.h"
 
+#include "engine/journal/journal_store.h"
+
 namespace vorlisk {
 
 const wchar_t* TrustReason(Trust trust) {
@@ -112,7 +114,7 @@ JournalFolderResult PrepareJournalFolder(const std::wstring& programData, Folder
         if (trust == Trust::Trusted) continue;
         // Someone else's folder in our place: out of the way, and a fresh one of ours, never one that
         // reappeared meanwhile. The user's own folder is only the user's business.
-        const std::wstring aside = std::wstring(name) + L".untrusted-" + request.asideId;
+        const std::wstring aside = std::wstring(name) + kMovedAsideInfix + request.asideId;
         if (!machine || request.asideId.empty() || !security.MoveAside(folder, aside)) return refuse(folder, trust);
         result.movedAside.push_back({folder, folder.substr(0, folder.rfind(L'\\') + 1) + aside, trust});
         if (!security.CreateProtectedFolder(folder)) return refuse(folder, Trust::NotCreated);

@@ -4,7 +4,9 @@
 #include <initializer_list>
 #include <utility>
 
+#include "engine/base/checksum.h"
 #include "engine/hosts/hosts_block.h"
+#include "engine/journal/journal_store.h"
 #include "engine/run/state.h"
 #include "engine/base/text.h"
 
@@ -50,7 +52,8 @@ bool StatesFit(const JournalRecord& r) {
 
 // A name in the journal's own folder, never a path elsewhere.
 bool IsSideFileName(const std::wstring& name) {
-    return name.find_first_of(L"\\/:") == std::wstring::npos && name.size() > 6 && name.ends_with(L".hosts");
+    return name.find_first_of(L"\\/:") == std::wstring::npos && name.ends_with(kHostsCopyExtension) &&
+           name.size() > std::wstring_view(kHostsCopyExtension).size();
 }
 
 // "" or a level of the value's key path: key removal never leaves the path.

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/base/checksum.h"
 #include "engine/hosts/hosts_block.h"
+#include "engine/journal/journal_store.h"
 #include "engine/run/run.h"
 #include "engine/run/state.h"
 

@@ -16,13 +16,14 @@
 #include "engine/journal/journal.h"
 #include "engine/model/system.h"
 #include "engine/model/tweak.h"
+#include "engine/run/run.h"
 
 namespace vorlisk {
 
 // Why a run stopped whose journal failed, as the window and vorlisk-cli tell it.
 inline constexpr const wchar_t* kJournalNotWritten = L"its journal could not be written";
 
-class RunJournal {
+class RunJournal : public WriteAhead {
 public:
     // Writes a new file of this name beside the journal and flushes it; false when it could not.
     using SideWriter = std::function<bool(const std::wstring& name, std::string_view bytes)>;
@@ -37,17 +38,17 @@ public:
 
     // Before any step of the tweak (`list`, then `tail`): journals the targets of the steps that run
     // whatever the machine answers. False when that could not be written: nothing of it may run.
-    bool BeginTweak(const Tweak& tweak, const ActionList& list, const ActionList& tail, System& system);
+    bool BeginTweak(const Tweak& tweak, const ActionList& list, const ActionList& tail, System& system) override;
     // Right before a step's change, its text built: journals what the tweak's lines do not cover yet.
     // False when that could not be written: the change must not be made.
-    bool Cover(const TweakAction& step, const std::wstring& builtText, System& system);
+    bool Cover(const TweakAction& step, const std::wstring& builtText, System& system) override;
     // After a hosts step: a line with the SHA-256 of the bytes it left. False when not written.
-    bool AfterChange(const TweakAction& step, System& system);
+    bool AfterChange(const TweakAction& step, System& system) override;
 
     // The journal could not be written: the run must end.
-    bool Failed() const { return failed_; }
+    bool Failed() const override { return failed_; }
     // The step that the journal failed to cover, described for people, as a failed step.
-    const std::wstring& Uncovered() const { return uncovered_; }
+    const std::wstring& Uncovered() const override { return uncovered_; }
     const JournalHeader& Header() const { return header_; }
     // The journal file exists: some change was journalled.
     bool Written() const { return writer_.Opened(); }

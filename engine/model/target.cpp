@@ -3,6 +3,7 @@
 #include <iterator>
 #include <utility>
 
+#include "engine/base/hex.h"
 #include "engine/base/text.h"
 
 namespace vorlisk {
@@ -21,48 +22,7 @@ std::wstring Utf16Text(const std::string& bytes) {
 
 bool IsStringType(std::uint32_t type) { return type == kRegSz || type == kRegExpandSz; }
 
-// winnt.h's names of the types, by number.
-constexpr std::string_view kTypeNames[] = {
-    "REG_NONE", "REG_SZ", "REG_EXPAND_SZ", "REG_BINARY", "REG_DWORD", "REG_DWORD_BIG_ENDIAN", "REG_LINK",
-    "REG_MULTI_SZ", "REG_RESOURCE_LIST", "REG_FULL_RESOURCE_DESCRIPTOR", "REG_RESOURCE_REQUIREMENTS_LIST",
-    "REG_QWORD",
-};
-static_assert(std::size(kTypeNames) == kRegQword + 1);
-
-std::wstring Hex(const std::string& bytes) {
-    static const wchar_t digits[] = L"0123456789abcdef";
-    std::wstring hex;
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        hex += digits[b >> 4];
-        hex += digits[b & 15];
-    }
-    return hex;
-}
-
 }  // namespace
-
-std::string RegistryTypeName(std::uint32_t type) {
-    if (type <= kRegQword) return std::string(kTypeNames[type]);
-    return "REG_" + std::to_string(type);
-}
-
-std::optional<std::uint32_t> ParseRegistryTypeName(std::string_view text) {
-    for (std::uint32_t type = kRegNone; type <= kRegQword; ++type)
-        if (text == kTypeNames[type]) return type;
-    if (!text.starts_with("REG_")) return std::nullopt;
-    // Exactly the digits RegistryTypeName writes: so one type has one spelling, and a changed line
-    // cannot pass for another type.
-    const std::string_view digits = text.substr(4);
-    if (digits.empty() || digits.size() > 10 || digits.front() == '0') return std::nullopt;
-    std::uint64_t value = 0;
-    for (const char c : digits) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    if (value <= kRegQword || value > 0xFFFFFFFFu) return std::nullopt;  // a named type goes by its name
-    return static_cast<std::uint32_t>(value);
-}
 
 bool SameTarget(const Target& a, const Target& b) {
     if (a.kind != b.kind) return false;
@@ -125,7 +85,7 @@ std::wstring Spell(const TargetState& state) {
         return type + L":" + std::to_wstring(v);
     }
     if (data.type == kRegSz) return type + L":" + Utf16Text(data.bytes);
-    return type + L":" + Hex(data.bytes);
+    return type + L":" + FromUtf8(ToHex(data.bytes));
 }
 
 const wchar_t* KindName(TargetKind kind) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/base/registry_types.h"
+
 namespace vorlisk {
 
 enum class RegistryRoot { HKLM, HKCU };
@@ -34,28 +36,6 @@ struct Target {
 // The same thing on the machine: Windows compares key paths, value, service, task and rule names
 // without regard to case, so the catalogue's spellings of one key are one target.
 bool SameTarget(const Target& a, const Target& b);
-
-// Registry value types, as winnt.h numbers them.
-enum : std::uint32_t {
-    kRegNone = 0, kRegSz = 1, kRegExpandSz = 2, kRegBinary = 3, kRegDword = 4, kRegDwordBigEndian = 5,
-    kRegLink = 6, kRegMultiSz = 7, kRegResourceList = 8, kRegFullResourceDescriptor = 9,
-    kRegResourceRequirementsList = 10, kRegQword = 11,
-};
-
-// A registry value's type and exact bytes (as RegQueryValueExW hands them back).
-struct RegistryData {
-    std::uint32_t type = kRegNone;
-    std::string bytes;
-
-    friend bool operator==(const RegistryData&, const RegistryData&) = default;
-};
-
-// A type as the journal and `status --steps` spell it: winnt.h's name (REG_SZ), or for a type without
-// one REG_ and its number in decimal (REG_17, REG_4294967295). Windows stores any 32-bit type.
-std::string RegistryTypeName(std::uint32_t type);
-// The type spelt exactly as RegistryTypeName spells it; nothing for any other text (a named type by
-// its number, leading zeros, a number beyond 32 bits).
-std::optional<std::uint32_t> ParseRegistryTypeName(std::string_view text);
 
 RegistryData DwordData(std::int32_t value);
 RegistryData StringData(const std::wstring& text);  // REG_SZ with its terminating NUL

@@ -1,6 +1,7 @@
 #include "engine/run/restore_point.h"
 
-#include "engine/journal/journal.h"
+#include "engine/base/checksum.h"
+#include "engine/base/registry_types.h"
 
 namespace vorlisk {
 

@@ -62,13 +62,13 @@ inline constexpr const wchar_t* kCreationFrequencyValue = L"SystemRestorePointCr
 
 // ---- The record of the frequency's prior state ----
 //
-// Written to the journal folder before the frequency is set to 0 and deleted once it is back, so that
-// a run ended meanwhile (the window ended during the request, the console closed) is put right at the
-// next start. One line, sealed as the journal's lines are (engine/journal/journal.h):
+// Written to the journal folder (as kFrequencyRecordName, engine/journal/journal_store.h) before the
+// frequency is set to 0 and deleted once it is back, so that a run ended meanwhile (the window ended
+// during the request, the console closed) is put right at the next start. One sealed line
+// (engine/base/checksum.h):
 //   vorlisk-restore-point  1  PRIOR  CRC
 // PRIOR: key-missing, value-missing, or the value as the journal spells registry data
 // (REG_DWORD:a0050000).
-inline constexpr const wchar_t* kFrequencyRecordName = L"restore-point.pending";
 
 // `prior`: KeyMissing, ValueMissing or Present.
 std::string FormatFrequencyRecord(const ValueRead& prior);

@@ -1,6 +1,5 @@
 #include "engine/run/run.h"
 
-#include "engine/journal/run_journal.h"
 #include "engine/run/state.h"
 
 namespace vorlisk {
@@ -50,14 +49,14 @@ namespace {
 // What every step of one walk shares.
 struct Walk {
     System& system;
-    RunJournal* journal;
+    WriteAhead* journal;
     const std::function<bool()>& stopRequested;
 
     bool StopNow() const { return stopRequested && stopRequested(); }
 };
 
 // A step that was not made because the journal could not cover it: no read-back forgives it.
-void ReportUncovered(const RunJournal& journal, TweakOutcome& outcome) {
+void ReportUncovered(const WriteAhead& journal, TweakOutcome& outcome) {
     outcome.failedSteps.push_back(journal.Uncovered());
     outcome.reports.push_back({journal.Uncovered(), false, false, std::nullopt});
 }
@@ -76,7 +75,7 @@ void RunList(const ActionList& list, const Walk& walk, TweakOutcome& outcome);
 
 void RunAction(const TweakAction& a, const Walk& walk, TweakOutcome& outcome) {
     System& system = walk.system;
-    RunJournal* journal = walk.journal;
+    WriteAhead* journal = walk.journal;
     if (a.kind == ActionKind::If) {
         RunList(ConditionHolds(a.condition, system) ? a.steps : a.otherwise, walk, outcome);
         return;
@@ -136,7 +135,7 @@ std::optional<ActionList> WalkedList(const Tweak& tweak, RunMode mode, std::opti
 }
 
 std::vector<TweakOutcome> RunTweaks(const std::vector<const Tweak*>& tweaks, System& system,
-                                    const RunObserver& observer, RunMode mode, RunJournal* journal,
+                                    const RunObserver& observer, RunMode mode, WriteAhead* journal,
                                     std::optional<Scope> scope) {
     const Walk walk{system, journal, observer.stopRequested};
     std::vector<TweakOutcome> outcomes;

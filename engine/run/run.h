@@ -42,7 +42,23 @@ struct RunObserver {
     std::function<bool()> stopRequested;
 };
 
-class RunJournal;  // engine/journal/run_journal.h
+// What the walk asks of a write-ahead journal (engine/journal/run_journal.h has the run's): lines
+// before the changes they cover, and a word after a change. A false answer means the change it was
+// asked for must not be made.
+class WriteAhead {
+public:
+    virtual ~WriteAhead() = default;
+    // Before any step of the tweak (`list`, then `tail`).
+    virtual bool BeginTweak(const Tweak& tweak, const ActionList& list, const ActionList& tail, System& system) = 0;
+    // Right before a step's change, its text built.
+    virtual bool Cover(const TweakAction& step, const std::wstring& builtText, System& system) = 0;
+    // After a step's change.
+    virtual bool AfterChange(const TweakAction& step, System& system) = 0;
+    // The journal could not be written: the run must end.
+    virtual bool Failed() const = 0;
+    // The step that could not be covered, described for people, as a failed step.
+    virtual const std::wstring& Uncovered() const = 0;
+};
 
 // Walks `tweaks` (box-number order) and runs every ticked one: its undo list in RunMode::Undo when it
 // has one, else its apply list, then its tail. Returns one outcome per ticked tweak.
@@ -53,7 +69,7 @@ class RunJournal;  // engine/journal/run_journal.h
 // With a journal, every change is journalled before it is made; a change that the journal could not
 // cover is not made, is reported as a failed step, and the walk ends there (journal->Failed()).
 std::vector<TweakOutcome> RunTweaks(const std::vector<const Tweak*>& tweaks, System& system,
-                                    const RunObserver& observer, RunMode mode, RunJournal* journal = nullptr,
+                                    const RunObserver& observer, RunMode mode, WriteAhead* journal = nullptr,
                                     std::optional<Scope> scope = std::nullopt);
 
 // The steps a run of `mode` walks for `tweak` in `scope` (all of them without one), its tail aside;

@@ -277,12 +277,12 @@ bool ReplaceFileWhole(FileReplacement& steps, std::string_view bytes) {
     return false;
 }
 
-std::vector<bool> LoadSelectionFromText(std::wstring_view fileText, const std::vector<const Tweak*>& tweaks) {
+std::vector<bool> LoadSelectionFromText(std::wstring_view fileText, const std::vector<BoxDefault>& boxes) {
     std::vector<bool> ticked;
-    ticked.reserve(tweaks.size());
-    for (const Tweak* tweak : tweaks) {
-        const auto value = FindProfileValue(fileText, kSettingsSection, tweak->Control);
-        ticked.push_back(value ? SettingTicks(*value) : tweak->DefaultChecked);
+    ticked.reserve(boxes.size());
+    for (const BoxDefault& box : boxes) {
+        const auto value = FindProfileValue(fileText, kSettingsSection, box.name);
+        ticked.push_back(value ? SettingTicks(*value) : box.ticked);
     }
     return ticked;
 }

@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/model/tweak.h"
 
 namespace vorlisk {
 
@@ -75,8 +74,13 @@ public:
 // returns false, the target untouched.
 bool ReplaceFileWhole(FileReplacement& steps, std::string_view bytes);
 
-// LoadSelection's rule for every tweak in `tweaks`: the stored state where its key exists,
-// else its default.
-std::vector<bool> LoadSelectionFromText(std::wstring_view fileText, const std::vector<const Tweak*>& tweaks);
+// A box as the file knows it: its key (the box's name) and whether it is ticked without one.
+struct BoxDefault {
+    std::wstring name;
+    bool ticked = false;
+};
+// LoadSelection's rule for every box in `boxes`: the stored state where its key exists, else its
+// default.
+std::vector<bool> LoadSelectionFromText(std::wstring_view fileText, const std::vector<BoxDefault>& boxes);
 
 }  // namespace vorlisk

@@ -26,7 +26,7 @@
 #include "app/shell_links.h"
 #include "build_settings.h"
 #include "engine/settings/languages.h"
-#include "engine/windows/system/system_actions.h"
+#include "engine/windows/base/system_facts.h"
 #include "tests/gui/desktop_shell.h"
 
 namespace vorlisk {

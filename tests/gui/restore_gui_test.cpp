@@ -17,6 +17,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/language_captions.h"
 #include "engine/journal/journal.h"
+#include "engine/journal/journal_store.h"
 #include "engine/run/state.h"
 #include "engine/windows/journal/journal_folder.h"
 #include "engine/base/text.h"

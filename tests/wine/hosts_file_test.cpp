@@ -5,6 +5,7 @@
 
 #include "engine/hosts/hosts_block.h"
 #include "engine/windows/base/handle.h"
+#include "engine/windows/base/system_facts.h"
 #include "engine/windows/system/hosts_file.h"
 #include "helpers/sleeper_process.h"
 

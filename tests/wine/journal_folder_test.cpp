@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/base/text.h"
+#include "engine/journal/journal_store.h"
 #include "engine/windows/base/file_bytes.h"
 #include "engine/windows/journal/journal_folder.h"
 #include "wine_test_support.h"

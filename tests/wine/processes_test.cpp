@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "engine/windows/system/processes.h"
-#include "engine/windows/system/system_actions.h"
+#include "engine/windows/base/system_facts.h"
 #include "helpers/sleeper_process.h"
 
 namespace vorlisk {

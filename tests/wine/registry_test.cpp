@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/model/system.h"
+#include "engine/windows/base/registry_keys.h"
 #include "engine/windows/system/registry.h"
 #include "engine/windows/system/windows_system.h"
 

@@ -23,7 +23,7 @@
 
 #include "engine/windows/base/com_ptr.h"
 #include "engine/windows/reads/read_connections.h"
-#include "engine/windows/system/system_actions.h"
+#include "engine/windows/base/system_facts.h"
 #include "engine/windows/reads/target_read_parts.h"
 #include "engine/windows/reads/target_reads.h"
 

@@ -7,7 +7,7 @@
 
 #include "engine/windows/base/handle.h"
 #include "engine/windows/base/message_pump.h"
-#include "engine/windows/reads/read_connections.h"
+#include "engine/windows/base/com_ptr.h"
 
 namespace vorlisk {
 
@@ -20,10 +20,8 @@ void RunWhilePumping(const std::function<void()>& work) {
     std::exception_ptr error;
     std::thread worker([&] {
         {
-            // The reads' COM objects live in the multithreaded apartment for as long as the work runs,
-            // and their connections are kept for it.
+            // The work's COM objects live in the multithreaded apartment for as long as it runs.
             const ComScope com;
-            const ReadConnections connections;
             try {
                 work();
             } catch (...) {

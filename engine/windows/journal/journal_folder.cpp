@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "engine/journal/journal_store.h"
 #include "engine/windows/base/com_ptr.h"
 #include "engine/windows/base/file_bytes.h"
 
@@ -295,7 +296,7 @@ JournalTime NowUtc() {
 }
 
 RunLock::Attempt RunLock::Take(const std::wstring& journalFolder, const wchar_t* sddl) {
-    const std::wstring path = journalFolder + L"\\run.lock";
+    const std::wstring path = journalFolder + L"\\" + kRunLockName;
     const LocalMemory descriptor = Descriptor(sddl);
     if (sddl && !descriptor) return {Status::Failed, RunLock(), GetLastError()};
     SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor.Get(), FALSE};

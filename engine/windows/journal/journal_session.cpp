@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "engine/journal/journal_store.h"
+#include "engine/windows/journal/restore_point_record.h"
 #include "engine/windows/system/restore_point.h"
 
 namespace vorlisk {
@@ -23,7 +25,7 @@ JournalSession::Status TakeRunLocks(const std::wstring& journalFolder, JournalPl
         return JournalSession::Status::Busy;
     }
     if (attempt.status == LockStatus::Failed) {
-        message = LockFailureMessage(journalFolder + L"\\run.lock", attempt.error);
+        message = LockFailureMessage(journalFolder + L"\\" + kRunLockName, attempt.error);
         return JournalSession::Status::Refused;
     }
     locks.folder = std::move(attempt.lock);

@@ -12,6 +12,7 @@
 #include "engine/windows/base/handle.h"
 #include "engine/windows/system/hosts_file.h"
 #include "engine/windows/journal/journal_folder.h"
+#include "engine/windows/base/registry_keys.h"
 #include "engine/windows/system/registry.h"
 
 namespace vorlisk {

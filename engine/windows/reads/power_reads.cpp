@@ -5,7 +5,7 @@
 #include "engine/model/target_answers.h"
 #include "engine/windows/base/handle.h"
 #include "engine/windows/base/proc_address.h"
-#include "engine/windows/system/system_actions.h"
+#include "engine/windows/base/system_facts.h"
 #include "engine/windows/reads/target_read_parts.h"
 #include "engine/windows/reads/target_reads.h"
 

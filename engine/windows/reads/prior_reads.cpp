@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/windows/base/handle.h"
-#include "engine/windows/system/registry.h"
+#include "engine/windows/base/registry_keys.h"
 
 namespace vorlisk {
 

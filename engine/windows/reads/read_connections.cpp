@@ -1,5 +1,7 @@
 #include "engine/windows/reads/read_connections.h"
 
+#include "engine/windows/base/pumped_work.h"
+
 namespace vorlisk {
 
 namespace {
@@ -14,5 +16,12 @@ ReadConnections::ReadConnections() : previous_(current) { current = this; }
 ReadConnections::~ReadConnections() { current = previous_; }
 
 ReadConnections* ReadConnections::Current() { return current; }
+
+void RunReadsWhilePumping(const std::function<void()>& work) {
+    RunWhilePumping([&] {
+        const ReadConnections connections;
+        work();
+    });
+}
 
 }  // namespace vorlisk

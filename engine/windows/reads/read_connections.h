@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <taskschd.h>
 
+#include <functional>
 #include <optional>
 
 #include "engine/windows/base/com_ptr.h"
@@ -36,5 +37,9 @@ public:
 private:
     ReadConnections* previous_;
 };
+
+// RunWhilePumping (engine/windows/base/pumped_work.h) with the work's connections kept on its
+// thread for as long as it runs: how the window reads and restores while its messages flow.
+void RunReadsWhilePumping(const std::function<void()>& work);
 
 }  // namespace vorlisk

@@ -7,8 +7,9 @@
 #include <string>
 
 #include "engine/hosts/hosts_block.h"
-#include "engine/windows/system/hosts_file.h"
-#include "engine/windows/system/registry.h"
+#include "engine/windows/base/file_bytes.h"
+#include "engine/windows/base/system_facts.h"
+#include "engine/windows/base/registry_keys.h"
 
 namespace vorlisk {
 
@@ -34,6 +35,13 @@ TargetState ReadRegistryValue(RegistryRoot root, const std::wstring& path, const
         bytes.assign(std::max<std::size_t>(size, bytes.size() * 2), '\0');
     }
     return Unreadable();
+}
+
+std::optional<std::string> ReadHostsFile(bool& missing) {
+    DWORD error = 0;
+    std::optional<std::string> bytes = ReadWholeFile(HostsFilePath(), error);
+    missing = !bytes && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND);
+    return bytes;
 }
 
 TargetState ReadHostsBlock() {

@@ -2,6 +2,7 @@
 // reading needs, creates nothing and starts no program. Windows builds only.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "engine/model/target.h"
@@ -10,6 +11,9 @@ namespace vorlisk {
 
 // A registry value, whole whatever its size (KEY_QUERY_VALUE); a missing key or value is absent.
 TargetState ReadRegistryValue(RegistryRoot root, const std::wstring& path, const std::wstring& name);
+// The hosts file's bytes, read as the steps read them; nullopt when they cannot be read, with
+// `missing` set when the file is simply not there.
+std::optional<std::string> ReadHostsFile(bool& missing);
 // "present" or "absent"; a missing hosts file is absent, any other read failure unreadable.
 TargetState ReadHostsBlock();
 // boot, system, auto, delayed-auto, demand, disabled; a service that does not exist is n/a.

@@ -7,7 +7,7 @@
 #include "engine/base/text.h"
 #include "engine/windows/base/message_pump.h"
 #include "engine/windows/system/pause_clock.h"
-#include "engine/windows/system/system_actions.h"
+#include "engine/windows/base/system_facts.h"
 
 namespace vorlisk {
 

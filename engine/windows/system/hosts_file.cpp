@@ -12,7 +12,7 @@
 #include "engine/hosts/hosts_block.h"
 #include "engine/windows/base/file_bytes.h"
 #include "engine/windows/base/handle.h"
-#include "engine/windows/system/system_actions.h"
+#include "engine/windows/base/system_facts.h"
 
 namespace vorlisk {
 
@@ -149,8 +149,6 @@ private:
 
 }  // namespace
 
-std::wstring HostsFilePath() { return GetSystemDir() + L"\\drivers\\etc\\hosts"; }
-
 std::wstring HostsBackupPath() { return HostsFilePath() + kBackupSuffix; }
 
 const ReplaceOperations& RealReplaceOperations() {
@@ -204,13 +202,6 @@ bool ReplaceHostsFile(std::string_view bytes, const ReplaceOperations& operation
     } catch (...) {
         return false;
     }
-}
-
-std::optional<std::string> ReadHostsFile(bool& missing) {
-    DWORD error = 0;
-    std::optional<std::string> bytes = ReadWholeFile(HostsFilePath(), error);
-    missing = !bytes && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND);
-    return bytes;
 }
 
 }  // namespace vorlisk

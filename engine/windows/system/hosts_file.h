@@ -7,8 +7,7 @@
 
 namespace vorlisk {
 
-// The hosts file: the System folder followed by \drivers\etc\hosts.
-std::wstring HostsFilePath();
+// The hosts file itself: HostsFilePath (system_facts.h); its bytes: ReadHostsFile (target_reads.h).
 
 // Where a rewrite keeps the hosts file's previous bytes while it puts the new file in place: the
 // hosts path followed by ".vorlisk-backup". It is removed once the hosts file holds either its new
@@ -42,9 +41,5 @@ bool RemoveHostsBlock(const ReplaceOperations& operations);
 // bytes); a file that is not there is created. False when it was not done.
 bool ReplaceHostsFile(std::string_view bytes);
 bool ReplaceHostsFile(std::string_view bytes, const ReplaceOperations& operations);
-
-// The hosts file's bytes, read as the steps read them; nullopt when they cannot be read, with
-// `missing` set when the file is simply not there.
-std::optional<std::string> ReadHostsFile(bool& missing);
 
 }  // namespace vorlisk

@@ -8,7 +8,7 @@
 #include "engine/model/process_paths.h"
 #include "engine/windows/base/proc_address.h"
 #include "engine/windows/base/handle.h"
-#include "engine/windows/system/system_actions.h"
+#include "engine/windows/base/system_facts.h"
 
 namespace vorlisk {
 

@@ -1,15 +1,12 @@
 #include "engine/windows/system/registry.h"
 
 #include "engine/model/system.h"
+#include "engine/windows/base/registry_keys.h"
 #include "engine/base/text.h"
 
 namespace vorlisk {
 
 namespace {
-
-std::wstring WithoutLeadingBackslash(const std::wstring& path) {
-    return !path.empty() && path.front() == L'\\' ? path.substr(1) : path;
-}
 
 [[noreturn]] void FailedToSetData(const std::wstring& name) {
     throw ActionError("Failed to set data for '" + ToUtf8(name) + "'");
@@ -21,22 +18,6 @@ void SetValue(HKEY key, const std::wstring& name, DWORD type, const void* data, 
 }
 
 }  // namespace
-
-HKEY RootKey(RegistryRoot root) { return root == RegistryRoot::HKLM ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
-
-RegKey CreateRegKey(RegistryRoot root, const std::wstring& path) {
-    HKEY key = nullptr;
-    if (RegCreateKeyExW(RootKey(root), WithoutLeadingBackslash(path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
-        return {};
-    return RegKey(key);
-}
-
-RegKey OpenRegKey(RegistryRoot root, const std::wstring& path, REGSAM access, LONG& status) {
-    HKEY key = nullptr;
-    status = RegOpenKeyExW(RootKey(root), WithoutLeadingBackslash(path).c_str(), 0, access, &key);
-    return RegKey(status == ERROR_SUCCESS ? key : nullptr);
-}
 
 bool WriteRegDword(RegistryRoot root, const std::wstring& path, const std::wstring& name, std::int32_t value) {
     const RegKey key = CreateRegKey(root, path);

@@ -7,17 +7,9 @@
 #include <string>
 
 #include "engine/model/tweak.h"
-#include "engine/windows/base/handle.h"
+#include "engine/windows/base/registry_keys.h"
 
 namespace vorlisk {
-
-// `path` below `root` in the process's own registry view; `path` may carry one leading backslash.
-// Opened (or created, with every missing key along the path) with full access; empty when neither.
-RegKey CreateRegKey(RegistryRoot root, const std::wstring& path);
-// Without creation, with `access`; `status` is the system's (ERROR_SUCCESS when open).
-RegKey OpenRegKey(RegistryRoot root, const std::wstring& path, REGSAM access, LONG& status);
-
-HKEY RootKey(RegistryRoot root);
 
 // False when the key can be neither opened nor created. A value that cannot be written into the
 // opened key raises ActionError("Failed to set data for '<name>'").

@@ -6,10 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/windows/journal/journal_folder.h"
 #include "engine/windows/base/proc_address.h"
-#include "engine/windows/journal/restore_actions.h"
-#include "engine/windows/system/system_actions.h"
+#include "engine/windows/base/system_facts.h"
 
 namespace vorlisk {
 
@@ -159,32 +157,6 @@ bool NativeMachineRegistry::DeleteKeyIfEmpty(const std::wstring& path) {
         subkeys != 0 || values != 0)
         return false;
     return RegDeleteKeyExW(HKEY_LOCAL_MACHINE, Relative(path).c_str(), kNativeView, 0) == ERROR_SUCCESS;
-}
-
-// ---- The record ----
-
-JournalFolderFrequencyRecord::JournalFolderFrequencyRecord(const JournalFolderResult& journalFolder)
-    : path_(journalFolder.folder + L"\\" + kFrequencyRecordName), rules_(journalFolder.rules) {}
-
-std::optional<std::string> JournalFolderFrequencyRecord::Read() { return ReadTrustedJournalFile(path_, rules_); }
-
-bool JournalFolderFrequencyRecord::Create(std::string_view bytes) {
-    return WriteNewFile(path_, bytes, JournalFileSddl(JournalPlace::Machine));
-}
-
-bool JournalFolderFrequencyRecord::Remove() { return DeleteFileW(path_.c_str()) != FALSE; }
-
-void SettleFrequencyRecord(const JournalFolderResult& journalFolder) {
-    NativeMachineRegistry registry;
-    JournalFolderFrequencyRecord record(journalFolder);
-    SettleFrequencyRecord(registry, record);
-}
-
-void SettleFrequencyRecordAtStart(const JournalFolderResult& journalFolder) {
-    if (!journalFolder.ok() || journalFolder.place != JournalPlace::Machine) return;
-    const RunLock::Attempt attempt = RunLock::Take(journalFolder.folder);
-    if (attempt.status != RunLock::Status::Taken) return;
-    SettleFrequencyRecord(journalFolder);
 }
 
 }  // namespace vorlisk

@@ -1,5 +1,6 @@
-// The real restore client, registry and record file behind engine/run/restore_point.h, and the COM set-up
-// that the system restore service needs of its callers. Windows builds only.
+// The real restore client and registry behind engine/run/restore_point.h, and the COM set-up that
+// the system restore service needs of its callers. Its record file lies in the journal folder:
+// engine/windows/journal/restore_point_record.h. Windows builds only.
 #pragma once
 
 #include <windows.h>
@@ -7,7 +8,6 @@
 
 #include <string>
 
-#include "engine/journal/journal_trust.h"
 #include "engine/run/restore_point.h"
 #include "engine/windows/base/handle.h"
 
@@ -43,27 +43,5 @@ public:
     bool DeleteValue(const std::wstring& path, const std::wstring& name) override;
     bool DeleteKeyIfEmpty(const std::wstring& path) override;
 };
-
-// The record in the machine's trusted journal folder (FOLDER\restore-point.pending): created with
-// WriteNewFile and the folder's descriptor, read with ReadTrustedJournalFile by the folder's rules.
-class JournalFolderFrequencyRecord : public FrequencyRecordFile {
-public:
-    explicit JournalFolderFrequencyRecord(const JournalFolderResult& journalFolder);
-    std::optional<std::string> Read() override;
-    bool Create(std::string_view bytes) override;
-    bool Remove() override;
-
-private:
-    std::wstring path_;
-    TrustRules rules_;
-};
-
-// A record that a run ended during its request left in the machine's journal folder, settled
-// (engine/run/restore_point.h). The caller holds that folder's run lock.
-void SettleFrequencyRecord(const JournalFolderResult& journalFolder);
-// The same at a program's start, from an elevated process that found the machine's journal folder:
-// its run lock for the moment it takes. Nothing when another run holds the lock (its own request may
-// be under way) or the folder could not be trusted.
-void SettleFrequencyRecordAtStart(const JournalFolderResult& journalFolder);
 
 }  // namespace vorlisk

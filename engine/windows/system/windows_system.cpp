@@ -7,7 +7,7 @@
 #include "engine/windows/reads/prior_reads.h"
 #include "engine/windows/system/processes.h"
 #include "engine/windows/system/registry.h"
-#include "engine/windows/system/system_actions.h"
+#include "engine/windows/base/system_facts.h"
 #include "engine/windows/reads/target_reads.h"
 
 namespace vorlisk {
