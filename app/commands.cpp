@@ -1,6 +1,5 @@
 #include "app/commands.h"
 
-#include "app/click_dispatch.h"
 #include "app/about_box.h"
 #include "app/shell_links.h"
 #include "build_settings.h"

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "app/main_window_layout.h"
+#include "app/shell_links.h"
 
 namespace vorlisk {
 
@@ -30,5 +31,8 @@ void CreateForm2(HINSTANCE instance, HWND form1);
 // Runs the handler of `command`, given by the window `form1` whose own handlers are `form`.
 // Returns false for Command::None and any id that is no command (a check box's).
 bool HandleForm1Click(Command command, Form1Events& form, HWND form1);
+// The same with `shell` in place of the real shell and power layer, so that tests can pass a
+// recording fake. About1 shows the About box created by CreateForm2, which has its own layer.
+bool HandleForm1Click(Command command, Form1Events& form, HWND form1, ShellAndPower& shell);
 
 }  // namespace vorlisk

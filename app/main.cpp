@@ -6,9 +6,9 @@
 #include "app/commands.h"
 #include "app/main_window.h"
 #include "engine/windows/base/message_pump.h"
+#include "engine/windows/base/safe_start.h"
 #include "engine/windows/reads/read_connections.h"
 #include "engine/windows/system/restore_point.h"
-#include "engine/windows/base/safe_start.h"
 #include "engine/windows/system/windows_system.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {

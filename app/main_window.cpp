@@ -4,23 +4,23 @@
 
 #include <algorithm>
 
-#include "app/window_run.h"
+#include "app/box_marks.h"
 #include "app/restore_dialog.h"
-#include "app/session_end.h"
-#include "engine/windows/journal/restore_point_record.h"
-#include "engine/windows/system/pause_clock.h"
-#include "engine/windows/reads/read_connections.h"
-#include "engine/windows/system/restore_point.h"
-#include "engine/windows/base/system_facts.h"
-#include "engine/windows/system/system_actions.h"
 #include "app/run_report.h"
+#include "app/session_end.h"
 #include "app/settings_ini.h"
+#include "app/window_run.h"
 #include "catalogue/language_captions.h"
+#include "engine/model/start_decision.h"
 #include "engine/run/run.h"
 #include "engine/run/state.h"
-#include "app/box_marks.h"
-#include "engine/model/start_decision.h"
 #include "engine/settings/languages.h"
+#include "engine/windows/base/system_facts.h"
+#include "engine/windows/journal/restore_point_record.h"
+#include "engine/windows/reads/read_connections.h"
+#include "engine/windows/system/pause_clock.h"
+#include "engine/windows/system/restore_point.h"
+#include "engine/windows/system/system_actions.h"
 
 namespace vorlisk {
 
@@ -32,34 +32,10 @@ namespace {
 
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
-constexpr int kFirstSheetId = 300;
-constexpr int kFirstScrollBoxId = 400;
-constexpr int kLabel1Id = 500;
-constexpr int kFirstBoxId = 2000;
-// A box's click must never reach a command's handler: the commands' ids lie below the boxes'.
-static_assert(static_cast<int>(Command::Language1) < kFirstBoxId);
 // The reader's word that new states are ready to be taken.
 constexpr UINT kStatesReady = WM_APP + 15;
 // Posted once the window shows: what a run ended during its restore point's request left is put back.
 constexpr UINT kSettleFrequency = WM_APP + 16;
-// The check mark's square and the space before the caption, in front of the caption's text.
-constexpr int kCheckWidth = 17;
-constexpr UINT_PTR kBoxSubclass = 1;
-// The timer that builds the hidden pages, and the most one of its slices may take: one frame.
-constexpr UINT_PTR kBuildTimer = 1;
-constexpr double kSliceMilliseconds = 16;
-
-double NowMilliseconds() {
-    static const double perMillisecond = [] {
-        LARGE_INTEGER frequency;
-        QueryPerformanceFrequency(&frequency);
-        return static_cast<double>(frequency.QuadPart) / 1000.0;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) / perMillisecond;
-}
-
 int IdOf(Command command) { return static_cast<int>(command); }
 
 bool IsPushButton(HWND hwnd) {
@@ -281,104 +257,6 @@ void TForm1::CreateControls() {
     }
 }
 
-void TForm1::CreatePages(HWND pageControl) {
-    const auto& tabs = CatalogueTabs();
-    for (size_t i = 0; i < tabs.size(); ++i) {
-        std::wstring caption = SheetCaption(*tabs[i], kThisBuild);
-        TCITEMW item{};
-        item.mask = TCIF_TEXT;
-        item.pszText = caption.data();
-        SendMessageW(pageControl, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
-    }
-    RECT area;
-    GetClientRect(pageControl, &area);
-    SendMessageW(pageControl, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
-    sheetPlace_ = Place{area.left, area.top, area.right - area.left, area.bottom - area.top};
-    // Every box is known from the start, made or not: its tick, its state, its place in the order.
-    for (const CatalogueTab* tab : tabs)
-        for (const Tweak& tweak : tab->tweaks) boxes_.push_back({&tweak, nullptr, tweak.DefaultChecked, std::nullopt, {}});
-}
-
-bool TForm1::BuildNextPiece() {
-    const auto& tabs = CatalogueTabs();
-    if (pagesBuilt_ == tabs.size()) return false;
-    if (!building_) {  // the page's sheet, scroll box and warning
-        const CatalogueTab& tab = *tabs[pagesBuilt_];
-        const int page = static_cast<int>(pagesBuilt_);
-        // Hidden from the start but the first: nothing is painted while a page out of sight is built.
-        auto sheet = std::make_unique<Container>(controls_.PageControl1, kFirstSheetId + page, sheetPlace_,
-                                                 GetSysColor(COLOR_BTNFACE), 0, 0, page == 0);
-        sheets_.push_back(sheet->Handle());
-        auto box = std::make_unique<ScrollBox>(
-            sheet->Handle(), kFirstScrollBoxId + page,
-            Place{kScrollBox.x, kScrollBox.y, kScrollBox.width, kScrollBox.height});
-        if (tab.label) {
-            const WarningLabel& label = *tab.label;
-            HWND hwnd = CreateLabel(box->Handle(), kLabel1Id, LabelText(label, kThisBuild),
-                                    Place{label.x, label.y, LabelWidth(label, kThisBuild), label.height},
-                                    fonts_.Get(FontKind::Normal), false);
-            box->SetTextColour(hwnd, label.colour);
-            warnings_.push_back({&label, hwnd});
-            ShowWarningText(warnings_.back());
-        }
-        building_ = box.get();
-        pageEnd_ = nextBox_ + tab.tweaks.size();
-        owned_.push_back(std::move(sheet));
-        owned_.push_back(std::move(box));
-    } else if (nextBox_ < pageEnd_) {
-        CreateBox(boxes_[nextBox_++], building_->Handle());
-    } else {
-        building_->UpdateRange();
-        building_ = nullptr;
-        ++pagesBuilt_;
-    }
-    return true;
-}
-
-void TForm1::CreateBox(Box& box, HWND scrollBox) {
-    const Tweak& tweak = *box.tweak;
-    box.hwnd = CreateCheckBox(scrollBox, kFirstBoxId + BoxNumber(tweak),
-                              BoxCaptionIn(tweak, kThisBuild, InterfaceLanguage()),
-                              Place{kBoxX, tweak.Layout.y, tweak.Layout.width, kBoxHeight}, fonts_.Get(FontKind::Normal),
-                              box.tickedAtStart);
-    // With the targets already read, if the states came before the box.
-    AddToolTip(tips_, Handle(), box.hwnd, BoxTip(tweak));
-    // The mark is drawn after the box's own drawing; the box stays a plain check box.
-    SetWindowSubclass(box.hwnd, BoxProcedure, kBoxSubclass, reinterpret_cast<DWORD_PTR>(this));
-}
-
-void TForm1::BuildSlice() {
-    AskFirstStates();
-    // Pieces until the next one, were it as long as the longest so far, would overrun the slice.
-    const double start = NowMilliseconds();
-    double longest = 0;
-    for (;;) {
-        const double before = NowMilliseconds();
-        if (!BuildNextPiece()) {
-            KillTimer(Handle(), kBuildTimer);
-            return;
-        }
-        const double now = NowMilliseconds();
-        longest = std::max(longest, now - before);
-        if (now - start + longest > kSliceMilliseconds) return;
-    }
-}
-
-void TForm1::FinishPages() {
-    AskFirstStates();
-    while (BuildNextPiece()) {
-    }
-    KillTimer(Handle(), kBuildTimer);
-}
-
-void TForm1::ShowPage(int index) {
-    FinishPages();
-    HWND pageControl = controls_.PageControl1;
-    if (SendMessageW(pageControl, TCM_GETCURSEL, 0, 0) != index) SendMessageW(pageControl, TCM_SETCURSEL, index, 0);
-    for (size_t i = 0; i < sheets_.size(); ++i)
-        ShowWindow(sheets_[i], static_cast<int>(i) == index ? SW_SHOW : SW_HIDE);
-}
-
 void TForm1::Show(int showCommand) {
     ShowWindow(Handle(), showCommand);
     UpdateWindow(Handle());
@@ -504,11 +382,6 @@ bool TForm1::Ticked(const Box& box) {
 
 // ---- States ----
 
-UINT BoxMarkMessage() {
-    static const UINT message = RegisterWindowMessageW(L"Vorlisk.BoxMark");
-    return message;
-}
-
 UINT MenuStateMessage() {
     static const UINT message = RegisterWindowMessageW(L"Vorlisk.MenuState");
     return message;
@@ -539,95 +412,6 @@ void TForm1::SetRefreshEnabled(bool enabled) {
     EnableMenuItem(menu_, IdOf(Command::RefreshState1), MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
     // A restore is a run of its own: not during another.
     EnableMenuItem(menu_, IdOf(Command::RestoreRun1), MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
-}
-
-void TForm1::TakeStates() {
-    if (!reader_) return;
-    std::optional<std::vector<TweakStatus>> statuses = reader_->Take();
-    if (!statuses) return;
-    for (TweakStatus& status : *statuses)
-        for (Box& box : boxes_)
-            if (box.tweak == status.tweak) {
-                const bool changed = box.state != status.state;
-                box.state = status.state;
-                box.targets = std::move(status.targets);
-                if (!box.hwnd) continue;  // its page, once built, shows them
-                SetToolTipText(tips_, Handle(), box.hwnd, BoxTip(*box.tweak));
-                if (changed) InvalidateRect(box.hwnd, nullptr, TRUE);
-            }
-}
-
-const TForm1::Box* TForm1::BoxOf(HWND hwnd) const {
-    for (const Box& box : boxes_)
-        if (box.hwnd == hwnd) return &box;
-    return nullptr;
-}
-
-TForm1::ShownMark TForm1::MarkOfBox(const Box& box) const {
-    if (!box.state) return {};
-    const std::optional<StateMark> mark = MarkOf(*box.state);
-    if (!mark) return {};
-    const HFONT font = reinterpret_cast<HFONT>(SendMessageW(box.hwnd, WM_GETFONT, 0, 0));
-    const std::wstring caption = BoxCaptionIn(*box.tweak, kThisBuild, InterfaceLanguage());
-    const TextTable& texts = BuiltInTexts(InterfaceLanguage());
-    const auto width = [&](const std::wstring& text) {
-        return TextSize(box.hwnd, font, text).value_or(SIZE{}).cx;
-    };
-    RECT client;
-    GetClientRect(box.hwnd, &client);
-    return {mark, FitMark(kCheckWidth + width(caption), width(mark->glyph),
-                          width(MarkText(*mark, MarkFit::GlyphAndWord, texts)), client.right)};
-}
-
-void TForm1::DrawMark(HWND hwnd) const {
-    const Box* box = BoxOf(hwnd);
-    if (!box || !IsWindowVisible(hwnd)) return;
-    const ShownMark shown = MarkOfBox(*box);
-    if (!shown.mark) return;
-    const std::wstring text = MarkText(*shown.mark, shown.fit, BuiltInTexts(InterfaceLanguage()));
-    WindowDc dc(hwnd);
-    if (!dc) return;
-    const SelectedObject font(dc.Get(), reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)));
-    SIZE size{};
-    GetTextExtentPoint32W(dc.Get(), text.c_str(), static_cast<int>(text.size()), &size);
-    RECT client;
-    GetClientRect(hwnd, &client);
-    RECT area{client.right - size.cx - 2, client.top, client.right, client.bottom};
-    // The box's own ground, as its parent gives it for the caption.
-    const auto ground = reinterpret_cast<HBRUSH>(
-        SendMessageW(GetParent(hwnd), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc.Get()), reinterpret_cast<LPARAM>(hwnd)));
-    FillRect(dc.Get(), &area, ground ? ground : GetSysColorBrush(COLOR_WINDOW));
-    SetBkMode(dc.Get(), TRANSPARENT);
-    SetTextColor(dc.Get(), GetSysColor(COLOR_GRAYTEXT));
-    DrawTextW(dc.Get(), text.c_str(), static_cast<int>(text.size()), &area,
-              DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-}
-
-LRESULT CALLBACK TForm1::BoxProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                      DWORD_PTR form) {
-    const TForm1& self = *reinterpret_cast<const TForm1*>(form);
-    if (message == BoxMarkMessage()) {
-        const Box* box = self.BoxOf(hwnd);
-        if (!box || !box->state) return 0;
-        const ShownMark shown = self.MarkOfBox(*box);
-        return (static_cast<LRESULT>(*box->state) + 1) | (shown.fit == MarkFit::GlyphAndWord ? 0x10 : 0);
-    }
-    if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, BoxProcedure, kBoxSubclass);
-    const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
-    switch (message) {
-    // The messages after which a button has drawn itself, by WM_PAINT or straight away.
-    case WM_PAINT:
-    case WM_SETTEXT:
-    case WM_ENABLE:
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-    case WM_UPDATEUISTATE:
-    case BM_SETCHECK:
-    case BM_SETSTATE:
-        self.DrawMark(hwnd);
-        break;
-    }
-    return result;
 }
 
 // ---- Saved selection ----

@@ -11,14 +11,14 @@
 #include <type_traits>
 #include <vector>
 
+#include "app/box_marks.h"
 #include "app/commands.h"
 #include "app/controls.h"
 #include "app/main_window_layout.h"
 #include "app/state_reader.h"
 #include "catalogue/catalogue.h"
-#include "engine/run/state.h"
-#include "app/box_marks.h"
 #include "engine/model/system.h"
+#include "engine/run/state.h"
 
 namespace vorlisk {
 
@@ -62,6 +62,10 @@ private:
         std::optional<StateMark> mark;
         MarkFit fit = MarkFit::Nothing;
     };
+    // The boxes' subclass, and the timer that builds the hidden pages.
+    static constexpr UINT_PTR kBoxSubclass = 1;
+    static constexpr UINT_PTR kBuildTimer = 1;
+
     struct AcceleratorsDeleter {
         void operator()(HACCEL table) const { DestroyAcceleratorTable(table); }
     };
@@ -141,7 +145,8 @@ UINT MenuStateMessage();
 // The one main window of the program.
 extern TForm1* Form1;
 
-// 0 means apply, any other value undo. Set by the Undo button, cleared when a run ends.
+// 0 means apply, any other value undo. Set by the Undo button; back to 0 when no box is ticked and
+// whenever the window returns to idle (a run ended, or stopped before any change).
 extern std::int32_t UndoMode;
 
 }  // namespace vorlisk

@@ -6,14 +6,14 @@
 #include <memory>
 
 #include "app/main_window_layout.h"
-#include "app/window_run.h"
 #include "app/restore_report.h"
 #include "app/session_end.h"
+#include "app/window_run.h"
 #include "catalogue/catalogue.h"
-#include "engine/windows/journal/machine_restore.h"
 #include "engine/journal/journal_trust.h"
 #include "engine/settings/languages.h"
 #include "engine/windows/journal/journal_folder.h"
+#include "engine/windows/journal/machine_restore.h"
 #include "engine/windows/reads/read_connections.h"
 
 namespace vorlisk {

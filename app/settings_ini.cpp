@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/controls.h"
-#include "engine/settings/selection_file.h"
 #include "engine/base/text.h"
 #include "engine/settings/languages.h"
+#include "engine/settings/selection_file.h"
 #include "engine/windows/base/handle.h"
 #include "engine/windows/base/system_facts.h"
 

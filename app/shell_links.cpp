@@ -9,8 +9,8 @@
 #include <shobjidl.h>
 
 #include "engine/windows/base/com_ptr.h"
-#include "engine/windows/system/processes.h"
 #include "engine/windows/base/system_facts.h"
+#include "engine/windows/system/processes.h"
 #include "engine/windows/system/system_actions.h"
 
 namespace vorlisk {

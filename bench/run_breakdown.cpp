@@ -28,13 +28,13 @@
 
 #include "bench/clock.h"
 #include "catalogue/catalogue.h"
+#include "engine/model/system.h"
 #include "engine/run/run.h"
 #include "engine/run/state.h"
-#include "engine/model/system.h"
+#include "engine/windows/base/safe_start.h"
 #include "engine/windows/journal/journal_session.h"
 #include "engine/windows/reads/read_connections.h"
 #include "engine/windows/system/restore_point.h"
-#include "engine/windows/base/safe_start.h"
 #include "engine/windows/system/windows_system.h"
 
 namespace {

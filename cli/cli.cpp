@@ -8,18 +8,18 @@
 #include <set>
 #include <utility>
 
+#include "build_settings.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/language_captions.h"
+#include "engine/base/text.h"
 #include "engine/journal/journal.h"
 #include "engine/journal/journal_trust.h"
 #include "engine/run/recording_system.h"
 #include "engine/run/reg_export.h"
 #include "engine/run/run.h"
-#include "engine/settings/selection_file.h"
 #include "engine/run/state.h"
-#include "engine/base/text.h"
 #include "engine/settings/languages.h"
-#include "build_settings.h"
+#include "engine/settings/selection_file.h"
 
 namespace vorlisk {
 

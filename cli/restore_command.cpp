@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
-#include "engine/journal/journal_trust.h"
 #include "engine/base/text.h"
+#include "engine/journal/journal_trust.h"
 
 namespace vorlisk {
 

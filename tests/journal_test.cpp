@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <functional>
 
-#include "engine/journal/journal.h"
 #include "engine/base/checksum.h"
 #include "engine/base/text.h"
+#include "engine/journal/journal.h"
 #include "engine/journal/journal_store.h"
 
 namespace vorlisk {

@@ -3,8 +3,8 @@
 
 #include <map>
 
-#include "engine/model/process_paths.h"
 #include "engine/base/text.h"
+#include "engine/model/process_paths.h"
 
 namespace vorlisk {
 namespace {

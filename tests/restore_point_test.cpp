@@ -10,11 +10,11 @@
 #include <string>
 #include <thread>
 
-#include "engine/run/console_stop.h"
 #include "engine/base/checksum.h"
-#include "engine/journal/journal.h"
-#include "engine/run/restore_point.h"
 #include "engine/base/text.h"
+#include "engine/journal/journal.h"
+#include "engine/run/console_stop.h"
+#include "engine/run/restore_point.h"
 #include "tests/restore_point_cases.h"
 
 namespace vorlisk {

@@ -11,8 +11,8 @@
 #include "engine/base/checksum.h"
 #include "engine/hosts/hosts_block.h"
 #include "engine/journal/journal_store.h"
-#include "tests/support/recording_restore.h"
 #include "engine/journal/restore.h"
+#include "tests/support/recording_restore.h"
 
 namespace vorlisk {
 namespace {

@@ -13,11 +13,11 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/service_steps.h"
 #include "engine/base/checksum.h"
+#include "engine/base/text.h"
+#include "engine/journal/run_journal.h"
 #include "engine/run/recording_system.h"
 #include "engine/run/run.h"
-#include "engine/journal/run_journal.h"
 #include "engine/run/state.h"
-#include "engine/base/text.h"
 
 namespace vorlisk {
 namespace {

@@ -7,11 +7,11 @@
 #include <set>
 
 #include "catalogue/catalogue.h"
+#include "engine/base/text.h"
+#include "engine/model/scope.h"
 #include "engine/run/recording_system.h"
 #include "engine/run/run.h"
-#include "engine/model/scope.h"
 #include "engine/run/state.h"
-#include "engine/base/text.h"
 
 namespace vorlisk {
 namespace {

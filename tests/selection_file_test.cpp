@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
-#include "engine/settings/selection_file.h"
 #include "engine/base/text.h"
+#include "engine/settings/selection_file.h"
 #include "tests/selection_cases.h"
 
 namespace vorlisk {

@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "engine/hosts/byte_scan.h"
 #include "engine/base/text.h"
+#include "engine/hosts/byte_scan.h"
 
 namespace vorlisk {
 

@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "engine/base/checksum.h"
+#include "engine/base/text.h"
 #include "engine/hosts/hosts_block.h"
 #include "engine/journal/journal_store.h"
 #include "engine/run/state.h"
-#include "engine/base/text.h"
 
 namespace vorlisk {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/base/file_mask.h"
-#include "engine/run/run.h"
 #include "engine/base/text.h"
+#include "engine/run/run.h"
 
 namespace vorlisk {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/run/run.h"
 #include "engine/model/target.h"
 #include "engine/model/tweak.h"
+#include "engine/run/run.h"
 
 namespace vorlisk {
 

@@ -15,8 +15,8 @@
 
 #include "app/main_window_layout.h"
 #include "catalogue/catalogue.h"
-#include "engine/run/state.h"
 #include "engine/base/text.h"
+#include "engine/run/state.h"
 #include "engine/settings/languages.h"
 #include "engine/windows/base/handle.h"
 #include "tests/gui/gui_driver.h"

@@ -19,9 +19,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/click_dispatch.h"
-#include "app/main_window_layout.h"
 #include "app/about_box.h"
+#include "app/commands.h"
+#include "app/main_window_layout.h"
 #include "app/session_end.h"
 #include "app/shell_links.h"
 #include "build_settings.h"

@@ -16,11 +16,11 @@
 #include "app/main_window_layout.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/language_captions.h"
+#include "engine/base/text.h"
 #include "engine/journal/journal.h"
 #include "engine/journal/journal_store.h"
 #include "engine/run/state.h"
 #include "engine/windows/journal/journal_folder.h"
-#include "engine/base/text.h"
 #include "tests/gui/gui_driver.h"
 
 namespace vorlisk::gui {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "app/settings_ini.h"
-#include "engine/settings/selection_file.h"
 #include "engine/base/text.h"
+#include "engine/settings/selection_file.h"
 #include "tests/selection_cases.h"
 
 namespace vorlisk {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/base/text.h"
 #include "engine/hosts/hosts_block.h"
 #include "engine/run/run.h"
-#include "engine/base/text.h"
 
 namespace vorlisk {
 

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/run/recording_system.h"
 #include "engine/journal/restore.h"
+#include "engine/run/recording_system.h"
 
 namespace vorlisk {
 

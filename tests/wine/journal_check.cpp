@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/journal/journal.h"
 #include "engine/base/text.h"
+#include "engine/journal/journal.h"
 #include "engine/windows/journal/journal_folder.h"
 #include "engine/windows/reads/target_reads.h"
 #include "wine_test_support.h"

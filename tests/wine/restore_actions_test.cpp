@@ -9,10 +9,10 @@
 
 #include "engine/journal/restore.h"
 #include "engine/windows/base/handle.h"
-#include "engine/windows/system/hosts_file.h"
-#include "engine/windows/journal/restore_actions.h"
 #include "engine/windows/base/system_facts.h"
+#include "engine/windows/journal/restore_actions.h"
 #include "engine/windows/reads/target_reads.h"
+#include "engine/windows/system/hosts_file.h"
 #include "engine/windows/system/windows_system.h"
 
 namespace vorlisk {

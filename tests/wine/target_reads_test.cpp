@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "engine/windows/base/com_ptr.h"
-#include "engine/windows/reads/read_connections.h"
 #include "engine/windows/base/system_facts.h"
+#include "engine/windows/reads/read_connections.h"
 #include "engine/windows/reads/target_read_parts.h"
 #include "engine/windows/reads/target_reads.h"
 

@@ -5,9 +5,9 @@
 #include <exception>
 #include <thread>
 
+#include "engine/windows/base/com_ptr.h"
 #include "engine/windows/base/handle.h"
 #include "engine/windows/base/message_pump.h"
-#include "engine/windows/base/com_ptr.h"
 
 namespace vorlisk {
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/windows/base/proc_address.h"
 #include "engine/windows/base/handle.h"
+#include "engine/windows/base/proc_address.h"
 #include "engine/windows/base/system_facts.h"
 
 namespace vorlisk {

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/journal/journal_store.h"
 #include "engine/journal/choose_run.h"
+#include "engine/journal/journal_store.h"
 #include "engine/journal/journal_trust.h"
 
 namespace vorlisk {

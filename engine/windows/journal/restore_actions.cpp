@@ -7,12 +7,12 @@
 
 #include "engine/model/target_answers.h"
 #include "engine/windows/base/com_ptr.h"
+#include "engine/windows/base/handle.h"
+#include "engine/windows/base/registry_keys.h"
+#include "engine/windows/journal/journal_folder.h"
 #include "engine/windows/system/commands.h"
 #include "engine/windows/system/firewall_rules.h"
-#include "engine/windows/base/handle.h"
 #include "engine/windows/system/hosts_file.h"
-#include "engine/windows/journal/journal_folder.h"
-#include "engine/windows/base/registry_keys.h"
 #include "engine/windows/system/registry.h"
 
 namespace vorlisk {

@@ -8,8 +8,8 @@
 
 #include "engine/hosts/hosts_block.h"
 #include "engine/windows/base/file_bytes.h"
-#include "engine/windows/base/system_facts.h"
 #include "engine/windows/base/registry_keys.h"
+#include "engine/windows/base/system_facts.h"
 
 namespace vorlisk {
 

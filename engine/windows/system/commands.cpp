@@ -6,8 +6,8 @@
 
 #include "engine/base/text.h"
 #include "engine/windows/base/message_pump.h"
-#include "engine/windows/system/pause_clock.h"
 #include "engine/windows/base/system_facts.h"
+#include "engine/windows/system/pause_clock.h"
 
 namespace vorlisk {
 

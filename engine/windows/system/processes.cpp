@@ -6,8 +6,8 @@
 
 #include "engine/base/file_mask.h"
 #include "engine/model/process_paths.h"
-#include "engine/windows/base/proc_address.h"
 #include "engine/windows/base/handle.h"
+#include "engine/windows/base/proc_address.h"
 #include "engine/windows/base/system_facts.h"
 
 namespace vorlisk {

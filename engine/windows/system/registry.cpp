@@ -1,8 +1,8 @@
 #include "engine/windows/system/registry.h"
 
+#include "engine/base/text.h"
 #include "engine/model/system.h"
 #include "engine/windows/base/registry_keys.h"
-#include "engine/base/text.h"
 
 namespace vorlisk {
 

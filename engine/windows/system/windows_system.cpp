@@ -1,14 +1,14 @@
 #include "engine/windows/system/windows_system.h"
 
 #include "engine/windows/base/com_ptr.h"
+#include "engine/windows/base/system_facts.h"
+#include "engine/windows/reads/prior_reads.h"
+#include "engine/windows/reads/target_reads.h"
 #include "engine/windows/system/commands.h"
 #include "engine/windows/system/firewall_rules.h"
 #include "engine/windows/system/hosts_file.h"
-#include "engine/windows/reads/prior_reads.h"
 #include "engine/windows/system/processes.h"
 #include "engine/windows/system/registry.h"
-#include "engine/windows/base/system_facts.h"
-#include "engine/windows/reads/target_reads.h"
 
 namespace vorlisk {
 
