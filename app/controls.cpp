@@ -7,8 +7,8 @@
 #include <iterator>
 #include <type_traits>
 
-#include "engine/text.h"
-#include "engine/windows/com_ptr.h"
+#include "engine/base/text.h"
+#include "engine/windows/base/com_ptr.h"
 
 namespace vorlisk {
 

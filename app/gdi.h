@@ -1,6 +1,6 @@
 // Owning wrappers for the window's GDI objects and device contexts: each is given back once, by
 // the object that holds it. Moved, never copied (a copy would give it back twice). COM objects
-// have theirs in engine/windows/com_ptr.h. Windows builds only.
+// have theirs in engine/windows/base/com_ptr.h. Windows builds only.
 #pragma once
 
 #include <windows.h>

@@ -5,15 +5,16 @@
 #include <iterator>
 #include <memory>
 
-#include "app/form1_layout.h"
-#include "app/journalled_run.h"
+#include "app/main_window_layout.h"
 #include "app/restore_report.h"
 #include "app/session_end.h"
-#include "cli/machine_restore.h"
-#include "engine/journal_trust.h"
-#include "engine/texts.h"
-#include "engine/windows/journal_folder.h"
-#include "engine/windows/pumped_work.h"
+#include "app/window_run.h"
+#include "catalogue/catalogue.h"
+#include "engine/journal/journal_trust.h"
+#include "engine/settings/languages.h"
+#include "engine/windows/journal/journal_folder.h"
+#include "engine/windows/journal/machine_restore.h"
+#include "engine/windows/reads/read_connections.h"
 
 namespace vorlisk {
 
@@ -235,19 +236,19 @@ bool RestoreRunFromWindow(HWND owner) {
     case JournalStore::Lock::Busy: Show({kAnotherRunInProgress, kMbOkWarningTop}); return false;
     case JournalStore::Lock::Failed: ShowError(L"The run lock could not be taken; nothing was changed."); return false;
     }
-    const RestoreChoice choice = ChooseRestore(run.id, machine->Journals());
-    if (choice.status != 0) {
+    const RestoreChoice choice = ChooseRestore(run.id, machine->Journals(), TweaksInRunOrder());
+    if (choice.refusal != RestoreRefusal::None) {
         ShowError(L"Nothing was changed: " + choice.message);
         return false;
     }
     const JournalTime time = LocalTime(choice.journal.header->start);  // as the dialog's row names it
     // What would be put back is found by a dry run, the window answering meanwhile.
     RestoreResult result;
-    RunWhilePumping([&] { result = RestoreChosen(choice, machine->Session(), false, true); });
+    RunReadsWhilePumping([&] { result = RestoreChosen(choice, machine->Session(), false, true); });
     if (Show(ComposeRestoreQuestion(time, result, kThisBuild)) != IDYES) return false;
     {
         const SessionEndHold changing(owner);  // the session's end waits for the restore's changes
-        RunWhilePumping([&] { result = RestoreChosen(choice, machine->Session(), false, false); });
+        RunReadsWhilePumping([&] { result = RestoreChosen(choice, machine->Session(), false, false); });
     }
     machine.reset();  // the lock is released before the report, which may stay open
     Show(ComposeRestoreReport(time, result, kThisBuild));

@@ -12,7 +12,7 @@
 
 #include "app/controls.h"
 #include "app/restore_report.h"
-#include "cli/restore_command.h"
+#include "engine/journal/choose_run.h"
 
 namespace vorlisk {
 

@@ -6,7 +6,7 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/language_captions.h"
-#include "engine/texts.h"
+#include "engine/settings/languages.h"
 
 namespace vorlisk {
 

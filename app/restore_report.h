@@ -9,7 +9,7 @@
 
 #include "app/message_box_flags.h"
 #include "app/run_report.h"
-#include "cli/restore_command.h"
+#include "engine/journal/choose_run.h"
 
 namespace vorlisk {
 

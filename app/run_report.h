@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/message_box_flags.h"
-#include "engine/run.h"
-#include "engine/texts.h"
+#include "engine/run/run.h"
+#include "engine/settings/languages.h"
 
 namespace vorlisk {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/texts.h"
-#include "engine/windows/proc_address.h"
+#include "engine/settings/languages.h"
+#include "engine/windows/base/proc_address.h"
 
 namespace vorlisk {
 

@@ -8,9 +8,10 @@
 #include <shlguid.h>
 #include <shobjidl.h>
 
-#include "engine/windows/com_ptr.h"
-#include "engine/windows/processes.h"
-#include "engine/windows/system_actions.h"
+#include "engine/windows/base/com_ptr.h"
+#include "engine/windows/base/system_facts.h"
+#include "engine/windows/system/processes.h"
+#include "engine/windows/system/system_actions.h"
 
 namespace vorlisk {
 namespace {

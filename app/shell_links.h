@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "engine/windows/com_ptr.h"
+#include "engine/windows/base/com_ptr.h"
 
 namespace vorlisk {
 

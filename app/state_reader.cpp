@@ -1,9 +1,9 @@
 #include "app/state_reader.h"
 
 #include "catalogue/catalogue.h"
-#include "engine/windows/com_ptr.h"
-#include "engine/windows/read_connections.h"
-#include "engine/windows/windows_system.h"
+#include "engine/windows/base/com_ptr.h"
+#include "engine/windows/reads/read_connections.h"
+#include "engine/windows/system/windows_system.h"
 
 #include <utility>
 

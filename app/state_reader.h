@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/state.h"
+#include "engine/run/state.h"
 
 namespace vorlisk {
 

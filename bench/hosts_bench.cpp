@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "bench/clock.h"
-#include "engine/hosts_block.h"
-#include "engine/windows/hosts_file.h"
+#include "engine/hosts/hosts_block.h"
+#include "engine/windows/system/hosts_file.h"
 
 namespace {
 

@@ -28,14 +28,14 @@
 
 #include "bench/clock.h"
 #include "catalogue/catalogue.h"
-#include "engine/run.h"
-#include "engine/state.h"
-#include "engine/system.h"
-#include "engine/windows/journal_session.h"
-#include "engine/windows/read_connections.h"
-#include "engine/windows/restore_point.h"
-#include "engine/windows/safe_start.h"
-#include "engine/windows/windows_system.h"
+#include "engine/model/system.h"
+#include "engine/run/run.h"
+#include "engine/run/state.h"
+#include "engine/windows/base/safe_start.h"
+#include "engine/windows/journal/journal_session.h"
+#include "engine/windows/reads/read_connections.h"
+#include "engine/windows/system/restore_point.h"
+#include "engine/windows/system/windows_system.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/tweak.h"
+#include "engine/model/tweak.h"
 
 namespace vorlisk {
 

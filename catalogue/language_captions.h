@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "catalogue/catalogue.h"
-#include "engine/text.h"
-#include "engine/texts.h"
+#include "engine/base/text.h"
+#include "engine/settings/languages.h"
 
 namespace vorlisk {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/tweak.h"
+#include "engine/model/tweak.h"
 
 namespace vorlisk::steps {
 

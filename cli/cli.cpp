@@ -8,18 +8,18 @@
 #include <set>
 #include <utility>
 
+#include "build_settings.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/language_captions.h"
-#include "engine/journal.h"
-#include "engine/journal_trust.h"
-#include "engine/recording_system.h"
-#include "engine/reg_export.h"
-#include "engine/run.h"
-#include "engine/selection_file.h"
-#include "engine/state.h"
-#include "engine/text.h"
-#include "engine/texts.h"
-#include "build_settings.h"
+#include "engine/base/text.h"
+#include "engine/journal/journal.h"
+#include "engine/journal/journal_trust.h"
+#include "engine/run/recording_system.h"
+#include "engine/run/reg_export.h"
+#include "engine/run/run.h"
+#include "engine/run/state.h"
+#include "engine/settings/languages.h"
+#include "engine/settings/selection_file.h"
 
 namespace vorlisk {
 
@@ -276,7 +276,9 @@ std::set<const Tweak*> Selection(const Options& o, const std::optional<std::wstr
     const auto& all = TweaksInRunOrder();
     std::set<const Tweak*> ticked;
     if (settingsText) {
-        const std::vector<bool> states = LoadSelectionFromText(*settingsText, all);
+        std::vector<BoxDefault> boxes;
+        for (const Tweak* tweak : all) boxes.push_back({tweak->Control, tweak->DefaultChecked});
+        const std::vector<bool> states = LoadSelectionFromText(*settingsText, boxes);
         for (std::size_t i = 0; i < all.size(); ++i)
             if (states[i]) ticked.insert(all[i]);
         return ticked;

@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "cli/output.h"
-#include "engine/journal_trust.h"
-#include "engine/scope.h"
-#include "engine/system.h"
+#include "engine/journal/journal_store.h"
+#include "engine/journal/journal_trust.h"
+#include "engine/model/scope.h"
+#include "engine/model/system.h"
 
 namespace vorlisk {
 
@@ -29,32 +30,13 @@ int RunCli(const std::vector<std::wstring>& args, Output& out, Output& err,
 struct ApplyOptions {
     bool undo = false;
     bool restorePoint = false;
-    std::string_view language;  // of the captions it prints: a code of engine/texts.h
+    std::string_view language;  // of the captions it prints: a code of engine/settings/languages.h
     std::optional<Scope> scope;  // nothing: both parts
     JournalPlace journal = JournalPlace::Machine;
 };
 
 // Who runs the command, as the process token says: SYSTEM (S-1-5-18), elevated, or not.
 enum class Identity { System, Elevated, Unelevated };
-
-// The folder of the runs' journals, as `runs` reads and prunes it; the Windows build's is this
-// machine's trusted %ProgramData%\Vorlisk\Journal.
-class JournalStore {
-public:
-    enum class Lock { Taken, Busy, Failed };
-
-    virtual ~JournalStore() = default;
-    // The names of the files in the folder.
-    virtual std::vector<std::wstring> Names() = 0;
-    // A file's bytes; nothing when it cannot be read or is not to be trusted.
-    virtual std::optional<std::string> Read(const std::wstring& name) = 0;
-    virtual bool Remove(const std::wstring& name) = 0;
-    // What a lock is for: the journals alone (pruning them), or a restore, which may change the
-    // user's registry and so holds that user's lock too.
-    enum class LockFor { Journals, Restore };
-    // The run lock, held from a Taken answer for as long as the store lives.
-    virtual Lock TakeLock(LockFor what) = 0;
-};
 
 // What only the Windows build can do: read the real machine, run for real.
 struct CliPlatform {

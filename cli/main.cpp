@@ -5,14 +5,14 @@
 
 #include "cli/cli.h"
 #include "cli/output.h"
-#include "engine/text.h"
+#include "engine/base/text.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
 
 #include "cli/cli_windows.h"
-#include "engine/windows/read_connections.h"
+#include "engine/windows/reads/read_connections.h"
 
 int wmain(int argc, wchar_t** argv) {
     // LF line ends on every platform: the plan's bytes must not depend on the build.

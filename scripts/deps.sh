@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages the build and the tests need, when some are missing.
 set -eu
-packages="cmake ninja-build g++ libgtest-dev googletest
+packages="cmake ninja-build g++ libgtest-dev googletest python3
           g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
           wine64 xvfb xdotool x11-utils imagemagick fonts-droid-fallback fonts-liberation fonts-wine"
 missing=""

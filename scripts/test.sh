@@ -5,6 +5,10 @@ set -eu
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 
+echo "== layers: which folder may include which"
+python3 scripts/check_layers_test.py
+python3 scripts/check-layers.py
+
 echo "== native: engine, catalogue, vorlisk-cli"
 cmake --preset native >/dev/null
 cmake --build --preset native

@@ -1,4 +1,4 @@
-#include "engine/byte_scan.h"
+#include "engine/hosts/byte_scan.h"
 
 #include <gtest/gtest.h>
 

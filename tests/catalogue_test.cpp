@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
-#include "engine/recording_system.h"
-#include "engine/run.h"
+#include "engine/run/recording_system.h"
+#include "engine/run/run.h"
 
 namespace vorlisk {
 namespace {

@@ -13,9 +13,9 @@
 #include "catalogue/language_captions.h"
 #include "cli/cli.h"
 #include "cli/restore_command.h"
-#include "engine/journal.h"
-#include "engine/recording_system.h"
-#include "engine/text.h"
+#include "engine/base/text.h"
+#include "engine/journal/journal.h"
+#include "engine/run/recording_system.h"
 #include "tests/golden_cases.h"
 #include "tests/selection_cases.h"
 

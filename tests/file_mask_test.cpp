@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/file_mask.h"
+#include "engine/base/file_mask.h"
 
 namespace vorlisk {
 namespace {

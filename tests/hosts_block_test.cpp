@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "engine/hosts_block.h"
+#include "engine/hosts/hosts_block.h"
 
 namespace vorlisk {
 namespace {

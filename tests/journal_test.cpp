@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <functional>
 
-#include "engine/journal.h"
-#include "engine/text.h"
+#include "engine/base/checksum.h"
+#include "engine/base/text.h"
+#include "engine/journal/journal.h"
+#include "engine/journal/journal_store.h"
 
 namespace vorlisk {
 namespace {

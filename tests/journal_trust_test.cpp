@@ -6,8 +6,8 @@
 #include <map>
 #include <set>
 
-#include "engine/journal_trust.h"
-#include "engine/text.h"
+#include "engine/base/text.h"
+#include "engine/journal/journal_trust.h"
 
 namespace vorlisk {
 namespace {

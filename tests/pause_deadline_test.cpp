@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/pause_deadline.h"
+#include "engine/run/pause_deadline.h"
 
 namespace vorlisk {
 namespace {

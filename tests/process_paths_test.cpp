@@ -3,8 +3,8 @@
 
 #include <map>
 
-#include "engine/process_paths.h"
-#include "engine/text.h"
+#include "engine/base/text.h"
+#include "engine/model/process_paths.h"
 
 namespace vorlisk {
 namespace {

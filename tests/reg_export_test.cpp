@@ -2,8 +2,8 @@
 // .reg file cannot carry, section breaks, and the file's bytes.
 #include <gtest/gtest.h>
 
-#include "engine/reg_export.h"
-#include "engine/text.h"
+#include "engine/base/text.h"
+#include "engine/run/reg_export.h"
 
 namespace vorlisk {
 namespace {

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "cli/restore_command.h"
-#include "engine/recording_restore.h"
+#include "tests/support/recording_restore.h"
 
 namespace vorlisk {
 namespace {

@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "engine/restore_point.h"
-#include "engine/target.h"  // kRegSz, kRegDword, ...
+#include "engine/model/target.h"  // kRegSz, kRegDword, ...
+#include "engine/run/restore_point.h"
 
 namespace vorlisk {
 

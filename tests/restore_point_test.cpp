@@ -10,10 +10,11 @@
 #include <string>
 #include <thread>
 
-#include "engine/console_stop.h"
-#include "engine/journal.h"
-#include "engine/restore_point.h"
-#include "engine/text.h"
+#include "engine/base/checksum.h"
+#include "engine/base/text.h"
+#include "engine/journal/journal.h"
+#include "engine/run/console_stop.h"
+#include "engine/run/restore_point.h"
 #include "tests/restore_point_cases.h"
 
 namespace vorlisk {

@@ -6,7 +6,7 @@
 #include "app/message_box_flags.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/language_captions.h"
-#include "engine/text.h"
+#include "engine/base/text.h"
 
 namespace vorlisk {
 namespace {

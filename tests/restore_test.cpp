@@ -8,9 +8,11 @@
 #include <memory>
 
 #include "catalogue/catalogue.h"
-#include "engine/hosts_block.h"
-#include "engine/recording_restore.h"
-#include "engine/restore.h"
+#include "engine/base/checksum.h"
+#include "engine/hosts/hosts_block.h"
+#include "engine/journal/journal_store.h"
+#include "engine/journal/restore.h"
+#include "tests/support/recording_restore.h"
 
 namespace vorlisk {
 namespace {

@@ -12,11 +12,12 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/service_steps.h"
-#include "engine/recording_system.h"
-#include "engine/run.h"
-#include "engine/run_journal.h"
-#include "engine/state.h"
-#include "engine/text.h"
+#include "engine/base/checksum.h"
+#include "engine/base/text.h"
+#include "engine/journal/run_journal.h"
+#include "engine/run/recording_system.h"
+#include "engine/run/run.h"
+#include "engine/run/state.h"
 
 namespace vorlisk {
 namespace {

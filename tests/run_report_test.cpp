@@ -6,7 +6,7 @@
 #include "app/message_box_flags.h"
 #include "app/run_report.h"
 #include "catalogue/catalogue.h"
-#include "engine/start_decision.h"
+#include "engine/model/start_decision.h"
 
 #ifdef _WIN32
 #include <windows.h>

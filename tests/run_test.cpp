@@ -5,9 +5,9 @@
 #include <functional>
 #include <set>
 
-#include "engine/recording_system.h"
-#include "engine/run.h"
-#include "engine/text.h"
+#include "engine/base/text.h"
+#include "engine/run/recording_system.h"
+#include "engine/run/run.h"
 
 namespace vorlisk {
 namespace {

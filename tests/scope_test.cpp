@@ -7,11 +7,11 @@
 #include <set>
 
 #include "catalogue/catalogue.h"
-#include "engine/recording_system.h"
-#include "engine/run.h"
-#include "engine/scope.h"
-#include "engine/state.h"
-#include "engine/text.h"
+#include "engine/base/text.h"
+#include "engine/model/scope.h"
+#include "engine/run/recording_system.h"
+#include "engine/run/run.h"
+#include "engine/run/state.h"
 
 namespace vorlisk {
 namespace {

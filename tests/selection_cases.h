@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/text.h"
+#include "engine/base/text.h"
 
 namespace vorlisk {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
-#include "engine/selection_file.h"
-#include "engine/text.h"
+#include "engine/base/text.h"
+#include "engine/settings/selection_file.h"
 #include "tests/selection_cases.h"
 
 namespace vorlisk {
@@ -168,13 +168,11 @@ TEST(SettingsFile, AFailedReplacementRemovesTheNewFileAndNeverTakesThePlace) {
 }
 
 TEST(SettingsFile, MissingKeysKeepTheirDefaultsAndOthersFollowTheFile) {
-    const std::vector<const Tweak*> tweaks{FindTweak(L"CheckBox121"), FindTweak(L"CheckBox6"),
-                                           FindTweak(L"CheckBox10")};
-    ASSERT_TRUE(tweaks[0] && tweaks[1] && tweaks[2]);
     // CheckBox121: key in other letter case with an empty value unticks a default box;
     // CheckBox6: no key keeps its default; CheckBox10: 0 unticks.
+    const std::vector<BoxDefault> boxes{{L"CheckBox121", true}, {L"CheckBox6", true}, {L"CheckBox10", true}};
     const std::vector<bool> ticked =
-        LoadSelectionFromText(L"[settings]\r\ncheckbox121=\r\nCheckBox10=0\r\nCheckBox999=1\r\n", tweaks);
+        LoadSelectionFromText(L"[settings]\r\ncheckbox121=\r\nCheckBox10=0\r\nCheckBox999=1\r\n", boxes);
     EXPECT_EQ(ticked, (std::vector<bool>{false, true, false}));
 }
 

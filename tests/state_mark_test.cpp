@@ -4,8 +4,8 @@
 
 #include <set>
 
-#include "engine/state_mark.h"
-#include "engine/text.h"
+#include "app/box_marks.h"
+#include "engine/base/text.h"
 
 namespace vorlisk {
 namespace {

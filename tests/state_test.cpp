@@ -6,9 +6,9 @@
 
 #include "app/run_report.h"
 #include "catalogue/catalogue.h"
-#include "engine/recording_system.h"
-#include "engine/state.h"
-#include "engine/text.h"
+#include "engine/base/text.h"
+#include "engine/run/recording_system.h"
+#include "engine/run/state.h"
 
 namespace vorlisk {
 namespace {

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "cli/cli.h"
-#include "engine/recording_system.h"
+#include "engine/run/recording_system.h"
 
 namespace vorlisk {
 namespace {

@@ -3,7 +3,7 @@
 // flag, a missing package repository, a rule list, a failed power query).
 #include <gtest/gtest.h>
 
-#include "engine/target_answers.h"
+#include "engine/model/target_answers.h"
 
 namespace vorlisk {
 namespace {

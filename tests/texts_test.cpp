@@ -8,8 +8,8 @@
 #include <stdexcept>
 
 #include "catalogue/catalogue.h"
-#include "engine/text.h"
-#include "engine/texts.h"
+#include "engine/base/text.h"
+#include "engine/settings/languages.h"
 
 namespace vorlisk {
 namespace {

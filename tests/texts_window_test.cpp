@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "app/form1_layout.h"
-#include "engine/text.h"
-#include "engine/texts.h"
+#include "app/main_window_layout.h"
+#include "engine/base/text.h"
+#include "engine/settings/languages.h"
 
 namespace vorlisk {
 namespace {

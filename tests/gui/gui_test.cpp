@@ -13,12 +13,12 @@
 #include <set>
 #include <thread>
 
-#include "app/form1_layout.h"
+#include "app/main_window_layout.h"
 #include "catalogue/catalogue.h"
-#include "engine/state.h"
-#include "engine/text.h"
-#include "engine/texts.h"
-#include "engine/windows/handle.h"
+#include "engine/base/text.h"
+#include "engine/run/state.h"
+#include "engine/settings/languages.h"
+#include "engine/windows/base/handle.h"
 #include "tests/gui/gui_driver.h"
 
 namespace vorlisk::gui {

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "build_settings.h"
-#include "engine/text.h"
+#include "engine/base/text.h"
 #include "tests/gui/desktop_shell.h"
 #include "tests/gui/gui_driver.h"
 

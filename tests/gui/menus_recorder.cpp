@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "engine/text.h"
+#include "engine/base/text.h"
 
 namespace {
 

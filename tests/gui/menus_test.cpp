@@ -19,14 +19,14 @@
 #include <thread>
 #include <vector>
 
-#include "app/click_dispatch.h"
-#include "app/form1_layout.h"
-#include "app/form2_about.h"
+#include "app/about_box.h"
+#include "app/commands.h"
+#include "app/main_window_layout.h"
 #include "app/session_end.h"
 #include "app/shell_links.h"
 #include "build_settings.h"
-#include "engine/texts.h"
-#include "engine/windows/system_actions.h"
+#include "engine/settings/languages.h"
+#include "engine/windows/base/system_facts.h"
 #include "tests/gui/desktop_shell.h"
 
 namespace vorlisk {

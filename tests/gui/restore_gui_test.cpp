@@ -13,13 +13,14 @@
 #include <tuple>
 #include <vector>
 
-#include "app/form1_layout.h"
+#include "app/main_window_layout.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/language_captions.h"
-#include "engine/journal.h"
-#include "engine/state.h"
-#include "engine/windows/journal_folder.h"
-#include "engine/text.h"
+#include "engine/base/text.h"
+#include "engine/journal/journal.h"
+#include "engine/journal/journal_store.h"
+#include "engine/run/state.h"
+#include "engine/windows/journal/journal_folder.h"
 #include "tests/gui/gui_driver.h"
 
 namespace vorlisk::gui {

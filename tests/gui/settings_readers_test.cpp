@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/selection_settings.h"
-#include "engine/selection_file.h"
-#include "engine/text.h"
+#include "app/settings_ini.h"
+#include "engine/base/text.h"
+#include "engine/settings/selection_file.h"
 #include "tests/selection_cases.h"
 
 namespace vorlisk {

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/windows/commands.h"
-#include "engine/windows/message_pump.h"
-#include "engine/windows/system_actions.h"
+#include "engine/windows/base/message_pump.h"
+#include "engine/windows/base/system_facts.h"
+#include "engine/windows/system/commands.h"
 #include "helpers/sleeper_process.h"
 #include "wine_test_support.h"
 

@@ -4,8 +4,8 @@
 // so only the forced one shows that the request reached the system.
 #include <cstdio>
 
-#include "engine/windows/safe_start.h"
-#include "engine/windows/system_actions.h"
+#include "engine/windows/base/safe_start.h"
+#include "engine/windows/system/system_actions.h"
 
 int main() {
     vorlisk::SafeStart();  // the shutdown privilege, as at the program's start

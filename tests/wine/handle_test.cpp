@@ -1,4 +1,4 @@
-// The owners of engine/windows/handle.h, through the kernel handle: what an owner holds is closed
+// The owners of engine/windows/base/handle.h, through the kernel handle: what an owner holds is closed
 // once, when the owner ends, is reset or is given another; a moved-from or released owner closes
 // nothing.
 #include <windows.h>
@@ -7,7 +7,7 @@
 
 #include <utility>
 
-#include "engine/windows/handle.h"
+#include "engine/windows/base/handle.h"
 
 namespace vorlisk {
 namespace {

@@ -12,7 +12,7 @@
 #include <cwchar>
 #include <string>
 
-#include "engine/windows/commands.h"
+#include "engine/windows/system/commands.h"
 
 namespace {
 

@@ -3,9 +3,10 @@
 
 #include <optional>
 
-#include "engine/hosts_block.h"
-#include "engine/windows/handle.h"
-#include "engine/windows/hosts_file.h"
+#include "engine/hosts/hosts_block.h"
+#include "engine/windows/base/handle.h"
+#include "engine/windows/base/system_facts.h"
+#include "engine/windows/system/hosts_file.h"
 #include "helpers/sleeper_process.h"
 
 namespace vorlisk {

@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/journal.h"
-#include "engine/text.h"
-#include "engine/windows/journal_folder.h"
-#include "engine/windows/target_reads.h"
+#include "engine/base/text.h"
+#include "engine/journal/journal.h"
+#include "engine/windows/journal/journal_folder.h"
+#include "engine/windows/reads/target_reads.h"
 #include "wine_test_support.h"
 
 namespace {

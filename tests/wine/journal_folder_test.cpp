@@ -9,9 +9,10 @@
 
 #include <string>
 
-#include "engine/text.h"
-#include "engine/windows/file_bytes.h"
-#include "engine/windows/journal_folder.h"
+#include "engine/base/text.h"
+#include "engine/journal/journal_store.h"
+#include "engine/windows/base/file_bytes.h"
+#include "engine/windows/journal/journal_folder.h"
 #include "wine_test_support.h"
 
 namespace vorlisk {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/windows/pause_clock.h"
+#include "engine/windows/system/pause_clock.h"
 
 namespace vorlisk {
 namespace {

@@ -6,9 +6,9 @@
 
 #include <windows.h>
 
-#include "engine/windows/handle.h"
-#include "engine/windows/prior_reads.h"
-#include "engine/windows/windows_system.h"
+#include "engine/windows/base/handle.h"
+#include "engine/windows/reads/prior_reads.h"
+#include "engine/windows/system/windows_system.h"
 
 namespace vorlisk {
 namespace {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "engine/windows/processes.h"
-#include "engine/windows/system_actions.h"
+#include "engine/windows/base/system_facts.h"
+#include "engine/windows/system/processes.h"
 #include "helpers/sleeper_process.h"
 
 namespace vorlisk {

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <stdexcept>
 
-#include "engine/windows/pumped_work.h"
+#include "engine/windows/base/pumped_work.h"
 
 namespace vorlisk {
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/text.h"
+#include "engine/base/text.h"
 #include "wine_test_support.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/text.h"
-#include "engine/windows/target_reads.h"
+#include "engine/base/text.h"
+#include "engine/windows/reads/target_reads.h"
 #include "wine_test_support.h"
 
 namespace {

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/system.h"
-#include "engine/windows/registry.h"
-#include "engine/windows/windows_system.h"
+#include "engine/model/system.h"
+#include "engine/windows/base/registry_keys.h"
+#include "engine/windows/system/registry.h"
+#include "engine/windows/system/windows_system.h"
 
 namespace vorlisk {
 namespace {

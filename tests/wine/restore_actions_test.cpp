@@ -7,13 +7,13 @@
 
 #include <optional>
 
-#include "engine/restore.h"
-#include "engine/windows/handle.h"
-#include "engine/windows/hosts_file.h"
-#include "engine/windows/restore_actions.h"
-#include "engine/windows/system_actions.h"
-#include "engine/windows/target_reads.h"
-#include "engine/windows/windows_system.h"
+#include "engine/journal/restore.h"
+#include "engine/windows/base/handle.h"
+#include "engine/windows/base/system_facts.h"
+#include "engine/windows/journal/restore_actions.h"
+#include "engine/windows/reads/target_reads.h"
+#include "engine/windows/system/hosts_file.h"
+#include "engine/windows/system/windows_system.h"
 
 namespace vorlisk {
 namespace {

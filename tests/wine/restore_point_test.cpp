@@ -10,12 +10,14 @@
 #include <functional>
 #include <optional>
 
-#include "engine/windows/console_signals.h"
-#include "engine/windows/journal_folder.h"
-#include "engine/windows/proc_address.h"
-#include "engine/windows/restore_actions.h"
-#include "engine/windows/restore_point.h"
-#include "engine/windows/system_actions.h"
+#include "engine/journal/journal_store.h"
+#include "engine/windows/base/proc_address.h"
+#include "engine/windows/base/system_facts.h"
+#include "engine/windows/journal/journal_folder.h"
+#include "engine/windows/journal/restore_actions.h"
+#include "engine/windows/journal/restore_point_record.h"
+#include "engine/windows/system/console_signals.h"
+#include "engine/windows/system/restore_point.h"
 #include "tests/restore_point_cases.h"
 #include "wine_test_support.h"
 

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "engine/windows/safe_start.h"
-#include "engine/windows/system_actions.h"
+#include "engine/windows/base/safe_start.h"
+#include "engine/windows/base/system_facts.h"
 #include "wine_test_support.h"
 
 namespace vorlisk {

@@ -21,11 +21,11 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/windows/com_ptr.h"
-#include "engine/windows/read_connections.h"
-#include "engine/windows/system_actions.h"
-#include "engine/windows/target_read_parts.h"
-#include "engine/windows/target_reads.h"
+#include "engine/windows/base/com_ptr.h"
+#include "engine/windows/base/system_facts.h"
+#include "engine/windows/reads/read_connections.h"
+#include "engine/windows/reads/target_read_parts.h"
+#include "engine/windows/reads/target_reads.h"
 
 namespace vorlisk {
 namespace {

@@ -8,11 +8,12 @@
 #include <optional>
 #include <string>
 
-#include "engine/hosts_block.h"
-#include "engine/windows/handle.h"
-#include "engine/windows/hosts_file.h"
-#include "engine/windows/target_reads.h"
-#include "engine/windows/windows_system.h"
+#include "engine/hosts/hosts_block.h"
+#include "engine/windows/base/handle.h"
+#include "engine/windows/base/system_facts.h"
+#include "engine/windows/reads/target_reads.h"
+#include "engine/windows/system/hosts_file.h"
+#include "engine/windows/system/windows_system.h"
 
 namespace vorlisk {
 namespace {
