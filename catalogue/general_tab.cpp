@@ -1,5 +1,6 @@
 // General tab (page 2): shell behaviour, updates, notifications, OneDrive and sleep.
 #include "catalogue/catalogue.h"
+#include "catalogue/registry_switch.h"
 #include "catalogue/service_steps.h"
 
 #include "build_settings.h"
@@ -113,138 +114,103 @@ CatalogueTab Build() {
     auto& t = tab.tweaks;
 
     // In focus order; Row() gives each box's display row.
-    t.push_back({.Control = L"CheckBox5", .Caption = L"删除文件时总是要求确认",
-                 .ApplyList = {SetDword(HKCU, kExplorerPolicies, L"ConfirmFileDelete", 1)},
-                 .UndoList = {DeleteValue(HKCU, kExplorerPolicies, L"ConfirmFileDelete")},
-                 .TailList = {Pause(100)}, .Layout = Row(1)});
+    t.push_back(WithSwitches({.Control = L"CheckBox5", .Caption = L"删除文件时总是要求确认",
+                              .TailList = {Pause(100)}, .Layout = Row(1)},
+                             {Policy(HKCU, kExplorerPolicies, L"ConfirmFileDelete", 1)}));
     t.push_back({.Control = L"CheckBox33", .Caption = L"禁用Microsoft Xbox服务",
                  .ApplyList = XboxOff(), .UndoList = XboxManual(), .Layout = Row(8)});
-    t.push_back({.Control = L"CheckBox37", .Caption = L"推迟Windows升级",
-                 .ApplyList = {SetDword(HKLM, kWindowsUpdatePolicy, L"DeferUpgrade", 1),
-                               SetDword(HKLM, kWindowsUpdateUx, L"DeferUpgrade", 1)},
-                 .UndoList = {SetDword(HKLM, kWindowsUpdatePolicy, L"DeferUpgrade", 0),
-                              SetDword(HKLM, kWindowsUpdateUx, L"DeferUpgrade", 0)},
-                 .TailList = {Pause(25)}, .Layout = Row(6)});
-    t.push_back({.Control = L"CheckBox43", .Caption = L"从Windows更新禁用驱动程序更新",
-                 .ApplyList = {SetDword(HKLM, kDriverSearching, L"SearchOrderConfig", 0),
-                               SetDword(HKLM, kDeviceMetadata, L"PreventDeviceMetadataFromNetwork", 1)},
-                 .UndoList = {DeleteValue(HKLM, kDriverSearching, L"SearchOrderConfig"),
-                              DeleteValue(HKLM, kDeviceMetadata, L"PreventDeviceMetadataFromNetwork")},
-                 .TailList = {Pause(25)}, .Layout = Row(2)});
-    t.push_back({.Control = L"CheckBox44", .Caption = L"禁用Windows Update P2P分发",
-                 .ApplyList = {SetDword(HKLM, kDeliveryConfig, L"DODownloadMode", 0),
-                               SetDword(HKCU, kDelivery, L"SystemSettingsDownloadMode", 1)},
-                 .UndoList = {DeleteValue(HKLM, kDeliveryConfig, L"DODownloadMode"),
-                              DeleteValue(HKCU, kDelivery, L"SystemSettingsDownloadMode")},
-                 .TailList = {Pause(25)}, .Layout = Row(3)});
-    t.push_back({.Control = L"CheckBox45", .Caption = L"在Windows资源管理器中首先显示驱动器号",
-                 .ApplyList = {SetDword(HKLM, kExplorer, L"ShowDriveLettersFirst", 4)},
-                 .UndoList = {DeleteValue(HKLM, kExplorer, L"ShowDriveLettersFirst")},
-                 .TailList = {Pause(25)}, .Layout = Row(10)});
-    t.push_back({.Control = L"CheckBox46", .Caption = L"使文件资源管理器默认打开“This PC”",
-                 .ApplyList = {SetDword(HKCU, kExplorerAdvanced, L"LaunchTo", 1)},
-                 .UndoList = {DeleteValue(HKCU, kExplorerAdvanced, L"LaunchTo")},
-                 .TailList = {Pause(25)}, .Layout = Row(7)});
+    t.push_back(WithSwitches({.Control = L"CheckBox37", .Caption = L"推迟Windows升级",
+                              .TailList = {Pause(25)}, .Layout = Row(6)},
+                             {Switch(HKLM, kWindowsUpdatePolicy, L"DeferUpgrade", 1, 0),
+                              Switch(HKLM, kWindowsUpdateUx, L"DeferUpgrade", 1, 0)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox43", .Caption = L"从Windows更新禁用驱动程序更新",
+                              .TailList = {Pause(25)}, .Layout = Row(2)},
+                             {Policy(HKLM, kDriverSearching, L"SearchOrderConfig", 0),
+                              Policy(HKLM, kDeviceMetadata, L"PreventDeviceMetadataFromNetwork", 1)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox44", .Caption = L"禁用Windows Update P2P分发",
+                              .TailList = {Pause(25)}, .Layout = Row(3)},
+                             {Policy(HKLM, kDeliveryConfig, L"DODownloadMode", 0),
+                              Policy(HKCU, kDelivery, L"SystemSettingsDownloadMode", 1)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox45", .Caption = L"在Windows资源管理器中首先显示驱动器号",
+                              .TailList = {Pause(25)}, .Layout = Row(10)},
+                             {Policy(HKLM, kExplorer, L"ShowDriveLettersFirst", 4)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox46", .Caption = L"使文件资源管理器默认打开“This PC”",
+                              .TailList = {Pause(25)}, .Layout = Row(7)},
+                             {Policy(HKCU, kExplorerAdvanced, L"LaunchTo", 1)}));
     t.push_back({.Control = L"CheckBox47", .Caption = L"禁用Windows休眠模式",
                  .ApplyList = {Guarded({RunHidden(L"cmd.exe /c powercfg /hibernate off", HibernationOn(false))})},
                  .UndoList = {Guarded({RunHidden(L"cmd.exe /c powercfg /hibernate on", HibernationOn(true))})},
                  .Layout = Row(11)});
-    t.push_back({.Control = L"CheckBox49", .Caption = L"禁用预取和Superfetch功能",
-                 .ApplyList = {SetDword(HKLM, kPrefetch, L"EnablePrefetcher", 0),
-                               SetDword(HKLM, kPrefetch, L"EnableSuperfetch", 0)},
-                 .UndoList = {SetDword(HKLM, kPrefetch, L"EnablePrefetcher", 1),
-                              SetDword(HKLM, kPrefetch, L"EnableSuperfetch", 1)},
-                 .TailList = {Pause(25)}, .Layout = Row(12)});
-    t.push_back({.Control = L"CheckBox60", .Caption = L"将Internet Explorer主页设置为Google（https）",
-                 .ApplyList = {SetString(HKCU, kIeMain, L"Start Page", build::kIeStartPageApply)},
-                 .UndoList = {SetString(HKCU, kIeMain, L"Start Page", build::kIeStartPageUndo)},
-                 .TailList = {Pause(25)}, .Layout = Row(13)});
-    t.push_back({.Control = L"CheckBox61", .Caption = L"始终显示通知区域中的所有图标",
-                 .ApplyList = {SetDword(HKCU, kExplorer, L"EnableAutoTray", 0)},
-                 .UndoList = {DeleteValue(HKCU, kExplorer, L"EnableAutoTray")},
-                 .TailList = {Pause(25)}, .Layout = Row(14)});
-    t.push_back({.Control = L"CheckBox62", .Caption = L"不自动更新地图",
-                 .ApplyList = {SetDword(HKLM, kMaps, L"AutoUpdateEnabled", 0)},
-                 .UndoList = {SetDword(HKLM, kMaps, L"AutoUpdateEnabled", 1)},
-                 .TailList = {Pause(25)}, .Layout = Row(9)});
-    t.push_back({.Control = L"CheckBox67", .Caption = L"禁用Microsoft Edge上的搜索建议",
-                 .ApplyList = {SetDword(HKCU, kEdgeSearchScopes, L"ShowSearchSuggestionsGlobal", 0)},
-                 .UndoList = {SetDword(HKCU, kEdgeSearchScopes, L"ShowSearchSuggestionsGlobal", 1)},
-                 .TailList = {Pause(25)}, .Layout = Row(16)});
-    t.push_back({.Control = L"CheckBox115", .Caption = L"禁用锁定屏幕上的摄像头",
-                 .ApplyList = {SetDword(HKLM, kPersonalization, L"NoLockScreenCamera", 1)},
-                 .UndoList = {DeleteValue(HKLM, kPersonalization, L"NoLockScreenCamera")},
-                 .TailList = {Pause(25)}, .Layout = Row(15)});
-    t.push_back({.Control = L"CheckBox58", .Caption = L"禁止Windows商店",
-                 .ApplyList = {SetDword(HKLM, kWindowsStore, L"RemoveWindowsStore", 1)},
-                 .UndoList = {DeleteValue(HKLM, kWindowsStore, L"RemoveWindowsStore")},
-                 .TailList = {Pause(25)}, .Layout = Row(17)});
-    t.push_back({.Control = L"CheckBox116", .Caption = LR"(禁用预发布功能\设置)",
-                 .ApplyList = {SetDword(HKLM, kPreviewBuilds, L"EnableConfigFlighting", 0),
-                               SetDword(HKLM, kPreviewBuilds, L"EnableExperimentation", 0)},
-                 .UndoList = {DeleteValue(HKLM, kPreviewBuilds, L"EnableConfigFlighting"),
-                              DeleteValue(HKLM, kPreviewBuilds, L"EnableExperimentation")},
-                 .TailList = {Pause(25)}, .Layout = Row(18)});
-    t.push_back({.Control = L"CheckBox117", .Caption = L"阻止用户访问内部生成控件",
-                 .ApplyList = {SetDword(HKLM, kPreviewBuilds, L"AllowBuildPreview", 0)},
-                 .UndoList = {DeleteValue(HKLM, kPreviewBuilds, L"AllowBuildPreview")},
-                 .TailList = {Pause(25)}, .Layout = Row(19)});
-    t.push_back({.Control = L"CheckBox118", .Caption = L"防止将OneDrive用于文件存储",
-                 .ApplyList = {SetDword(HKLM, kOneDrivePolicy, L"DisableFileSyncNGSC", 1)},
-                 .UndoList = {DeleteValue(HKLM, kOneDrivePolicy, L"DisableFileSyncNGSC")},
-                 .TailList = {Pause(25)}, .Layout = Row(20)});
-    t.push_back({.Control = L"CheckBox119", .Caption = L"禁用“获取Windows 10”（GWX）",
-                 .ApplyList = {SetDword(HKLM, kGwx, L"DisableGWX", 1)},
-                 .UndoList = {DeleteValue(HKLM, kGwx, L"DisableGWX")},
-                 .TailList = {Pause(25)}, .Layout = Row(4)});
-    t.push_back({.Control = L"CheckBox120", .Caption = L"禁用操作系统升级",
-                 .ApplyList = {SetDword(HKLM, kOsUpgrade, L"AllowOSUpgrade", 0),
-                               SetDword(HKLM, kOsUpgrade, L"ReservationsAllowed", 0),
-                               SetDword(HKLM, kWindowsUpdatePolicy, L"DisableOSUpgrade", 1)},
-                 .UndoList = {DeleteValue(HKLM, kOsUpgrade, L"AllowOSUpgrade"),
-                              DeleteValue(HKLM, kOsUpgrade, L"ReservationsAllowed"),
-                              DeleteValue(HKLM, kWindowsUpdatePolicy, L"DisableOSUpgrade")},
-                 .TailList = {Pause(25)}, .Layout = Row(5)});
+    t.push_back(WithSwitches({.Control = L"CheckBox49", .Caption = L"禁用预取和Superfetch功能",
+                              .TailList = {Pause(25)}, .Layout = Row(12)},
+                             {Switch(HKLM, kPrefetch, L"EnablePrefetcher", 0, 1),
+                              Switch(HKLM, kPrefetch, L"EnableSuperfetch", 0, 1)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox60", .Caption = L"将Internet Explorer主页设置为Google（https）",
+                              .TailList = {Pause(25)}, .Layout = Row(13)},
+                             {Switch(HKCU, kIeMain, L"Start Page", build::kIeStartPageApply, build::kIeStartPageUndo)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox61", .Caption = L"始终显示通知区域中的所有图标",
+                              .TailList = {Pause(25)}, .Layout = Row(14)},
+                             {Policy(HKCU, kExplorer, L"EnableAutoTray", 0)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox62", .Caption = L"不自动更新地图",
+                              .TailList = {Pause(25)}, .Layout = Row(9)},
+                             {Switch(HKLM, kMaps, L"AutoUpdateEnabled", 0, 1)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox67", .Caption = L"禁用Microsoft Edge上的搜索建议",
+                              .TailList = {Pause(25)}, .Layout = Row(16)},
+                             {Switch(HKCU, kEdgeSearchScopes, L"ShowSearchSuggestionsGlobal", 0, 1)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox115", .Caption = L"禁用锁定屏幕上的摄像头",
+                              .TailList = {Pause(25)}, .Layout = Row(15)},
+                             {Policy(HKLM, kPersonalization, L"NoLockScreenCamera", 1)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox58", .Caption = L"禁止Windows商店",
+                              .TailList = {Pause(25)}, .Layout = Row(17)},
+                             {Policy(HKLM, kWindowsStore, L"RemoveWindowsStore", 1)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox116", .Caption = LR"(禁用预发布功能\设置)",
+                              .TailList = {Pause(25)}, .Layout = Row(18)},
+                             {Policy(HKLM, kPreviewBuilds, L"EnableConfigFlighting", 0),
+                              Policy(HKLM, kPreviewBuilds, L"EnableExperimentation", 0)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox117", .Caption = L"阻止用户访问内部生成控件",
+                              .TailList = {Pause(25)}, .Layout = Row(19)},
+                             {Policy(HKLM, kPreviewBuilds, L"AllowBuildPreview", 0)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox118", .Caption = L"防止将OneDrive用于文件存储",
+                              .TailList = {Pause(25)}, .Layout = Row(20)},
+                             {Policy(HKLM, kOneDrivePolicy, L"DisableFileSyncNGSC", 1)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox119", .Caption = L"禁用“获取Windows 10”（GWX）",
+                              .TailList = {Pause(25)}, .Layout = Row(4)},
+                             {Policy(HKLM, kGwx, L"DisableGWX", 1)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox120", .Caption = L"禁用操作系统升级",
+                              .TailList = {Pause(25)}, .Layout = Row(5)},
+                             {Policy(HKLM, kOsUpgrade, L"AllowOSUpgrade", 0),
+                              Policy(HKLM, kOsUpgrade, L"ReservationsAllowed", 0),
+                              Policy(HKLM, kWindowsUpdatePolicy, L"DisableOSUpgrade", 1)}));
     // The undo reinstalls only: removed folders and class registrations stay removed.
     t.push_back({.Control = L"CheckBox8", .Caption = L"完全卸载Microsoft OneDrive",
                  .ApplyList = OneDriveRemove(), .UndoList = {OneDriveSetup(L"/install")},
                  .Layout = Row(21)});
-    t.push_back({.Control = L"CheckBox32", .Caption = L"拒绝网站提供本地相关内容",
-                 .ApplyList = {SetDword(HKCU, kUserProfile, L"HttpAcceptLanguageOptOut", 1)},
-                 .UndoList = {SetDword(HKCU, kUserProfile, L"HttpAcceptLanguageOptOut", 0)},
-                 .TailList = {Pause(25)}, .Layout = Row(22)});
-    t.push_back({.Control = L"CheckBox31", .Caption = L"禁用Windows反馈请求",
-                 .ApplyList = {SetDword(HKCU, kSiufRules, L"NumberOfSIUFInPeriod", 0),
-                               SetDword(HKLM, kSiufRules, L"NumberOfSIUFInPeriod", 0)},
-                 .UndoList = {DeleteValue(HKCU, kSiufRules, L"NumberOfSIUFInPeriod"),
-                              DeleteValue(HKLM, kSiufRules, L"NumberOfSIUFInPeriod")},
-                 .TailList = {Pause(25)}, .Layout = Row(23)});
-    t.push_back({.Control = L"CheckBox70", .Caption = L"USB设备连接错误时通知我",
-                 .ApplyList = {SetDword(HKCU, kUsb, L"NotifyOnUsbErrors", 1)},
-                 .UndoList = {DeleteValue(HKCU, kUsb, L"NotifyOnUsbErrors")},
-                 .TailList = {Pause(25)}, .Layout = Row(24)});
-    t.push_back({.Control = L"CheckBox132", .Caption = L"不显示有关Windows的提示",
-                 .ApplyList = {SetDword(HKCU, kContentDelivery, L"SoftLandingEnabled", 0),
-                               SetDword(HKCU, kSoftLanding, L"Enabled", 0)},
-                 .UndoList = {SetDword(HKCU, kContentDelivery, L"SoftLandingEnabled", 1),
-                              SetDword(HKCU, kSoftLanding, L"Enabled", 1)},
-                 .Layout = Row(25)});
-    t.push_back({.Control = L"CheckBox133", .Caption = L"不显示应用程序通知",
-                 .ApplyList = {SetDword(HKCU, kPushNotifications, L"ToastEnabled", 0)},
-                 .UndoList = {SetDword(HKCU, kPushNotifications, L"ToastEnabled", 1)},
-                 .Layout = Row(26)});
-    t.push_back({.Control = L"CheckBox134", .Caption = L"不在锁定屏幕上显示通知",
-                 .ApplyList = {SetDword(HKCU, kNotifications, L"NOC_GLOBAL_SETTING_ALLOW_TOASTS_ABOVE_LOCK", 0)},
-                 .UndoList = {DeleteValue(HKCU, kNotifications, L"NOC_GLOBAL_SETTING_ALLOW_TOASTS_ABOVE_LOCK")},
-                 .Layout = Row(27)});
-    t.push_back({.Control = L"CheckBox135", .Caption = L"在锁定屏幕上不显示警报、提醒、VOIP呼叫",
-                 .ApplyList = {SetDword(HKCU, kNotifications, L"NOC_GLOBAL_SETTING_ALLOW_CRITICAL_TOASTS_ABOVE_LOCK", 0)},
-                 .UndoList = {DeleteValue(HKCU, kNotifications, L"NOC_GLOBAL_SETTING_ALLOW_CRITICAL_TOASTS_ABOVE_LOCK")},
-                 .Layout = Row(28)});
-    t.push_back({.Control = L"CheckBox136", .Caption = L"演示时隐藏通知",
-                 .ApplyList = {SetDword(HKCU, kNotifications, L"NOC_GLOBAL_SETTING_SUPRESS_TOASTS_WHILE_DUPLICATING", 1)},
-                 .UndoList = {DeleteValue(HKCU, kNotifications, L"NOC_GLOBAL_SETTING_SUPRESS_TOASTS_WHILE_DUPLICATING")},
-                 .Layout = Row(29)});
+    t.push_back(WithSwitches({.Control = L"CheckBox32", .Caption = L"拒绝网站提供本地相关内容",
+                              .TailList = {Pause(25)}, .Layout = Row(22)},
+                             {Switch(HKCU, kUserProfile, L"HttpAcceptLanguageOptOut", 1, 0)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox31", .Caption = L"禁用Windows反馈请求",
+                              .TailList = {Pause(25)}, .Layout = Row(23)},
+                             {Policy(HKCU, kSiufRules, L"NumberOfSIUFInPeriod", 0),
+                              Policy(HKLM, kSiufRules, L"NumberOfSIUFInPeriod", 0)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox70", .Caption = L"USB设备连接错误时通知我",
+                              .TailList = {Pause(25)}, .Layout = Row(24)},
+                             {Policy(HKCU, kUsb, L"NotifyOnUsbErrors", 1)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox132", .Caption = L"不显示有关Windows的提示",
+                              .Layout = Row(25)},
+                             {Switch(HKCU, kContentDelivery, L"SoftLandingEnabled", 0, 1),
+                              Switch(HKCU, kSoftLanding, L"Enabled", 0, 1)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox133", .Caption = L"不显示应用程序通知",
+                              .Layout = Row(26)},
+                             {Switch(HKCU, kPushNotifications, L"ToastEnabled", 0, 1)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox134", .Caption = L"不在锁定屏幕上显示通知",
+                              .Layout = Row(27)},
+                             {Policy(HKCU, kNotifications, L"NOC_GLOBAL_SETTING_ALLOW_TOASTS_ABOVE_LOCK", 0)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox135", .Caption = L"在锁定屏幕上不显示警报、提醒、VOIP呼叫",
+                              .Layout = Row(28)},
+                             {Policy(HKCU, kNotifications, L"NOC_GLOBAL_SETTING_ALLOW_CRITICAL_TOASTS_ABOVE_LOCK", 0)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox136", .Caption = L"演示时隐藏通知",
+                              .Layout = Row(29)},
+                             {Policy(HKCU, kNotifications, L"NOC_GLOBAL_SETTING_SUPRESS_TOASTS_WHILE_DUPLICATING", 1)}));
     // The undo restores only the sleep time-out; hibernation stays at never.
     t.push_back({.Control = L"CheckBox143", .Caption = L"不要让电脑休眠",
                  .ApplyList = {SetDword(HKLM, kSleepTimeout, L"ACSettingIndex", 0),

@@ -1,6 +1,7 @@
 // Privacy tab (page 1): browsers, location, search and Cortana, app access, recent items,
 // error reporting, suggestions and Wi-Fi Sense.
 #include "catalogue/catalogue.h"
+#include "catalogue/registry_switch.h"
 #include "catalogue/service_steps.h"
 
 namespace vorlisk {
@@ -47,10 +48,10 @@ const wchar_t* const kSearchUI = LR"(*\SearchUI.exe)";
 const wchar_t* const kSearchUIInbound = L"Block SearchUI.exe (Cortana) Inbound";
 const wchar_t* const kSearchUIOutbound = L"Block SearchUI.exe (Cortana) Outbound";
 
-// An app-access switch below DeviceAccess\Global: "Deny" or "Allow".
-ActionList AppAccess(const wchar_t* entry, const wchar_t* setting) {
-    return {SetString(HKCU, std::wstring(LR"(\SOFTWARE\Microsoft\Windows\CurrentVersion\DeviceAccess\Global\)") + entry,
-                      L"Value", setting)};
+// An app-access switch below DeviceAccess\Global: apply denies the access, undo allows it.
+RegistrySwitch AppAccess(const wchar_t* entry) {
+    return Switch(HKCU, std::wstring(LR"(\SOFTWARE\Microsoft\Windows\CurrentVersion\DeviceAccess\Global\)") + entry,
+                  L"Value", L"Deny", L"Allow");
 }
 
 CatalogueTab Build() {
@@ -58,14 +59,12 @@ CatalogueTab Build() {
     auto& t = tab.tweaks;
 
     // In focus order, which differs from the display order given by each row.
-    t.push_back({.Control = L"CheckBox19", .Caption = L"总是在Internet Explorer上发送DonotTrack",
-                 .ApplyList = {SetDword(HKCU, kIeMain, L"AlwaysSendDoNotTrack", 1)},
-                 .UndoList = {DeleteValue(HKCU, kIeMain, L"AlwaysSendDoNotTrack")},
-                 .TailList = {Pause(25)}, .Layout = Row(2)});
-    t.push_back({.Control = L"CheckBox18", .Caption = L"退出时清除Internet Explorer历史记录",
-                 .ApplyList = {SetDword(HKCU, kIePrivacy, L"ClearBrowsingHistoryOnExit", 1)},
-                 .UndoList = {DeleteValue(HKCU, kIePrivacy, L"ClearBrowsingHistoryOnExit")},
-                 .TailList = {Pause(25)}, .Layout = Row(4)});
+    t.push_back(WithSwitches({.Control = L"CheckBox19", .Caption = L"总是在Internet Explorer上发送DonotTrack",
+                              .TailList = {Pause(25)}, .Layout = Row(2)},
+                             {Policy(HKCU, kIeMain, L"AlwaysSendDoNotTrack", 1)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox18", .Caption = L"退出时清除Internet Explorer历史记录",
+                              .TailList = {Pause(25)}, .Layout = Row(4)},
+                             {Policy(HKCU, kIePrivacy, L"ClearBrowsingHistoryOnExit", 1)}));
     t.push_back({.Control = L"CheckBox11", .Caption = L"禁用Windows地理位置服务",
                  .ApplyList = {Guarded({StopService(L"lfsvc"),
                                         ConfigureService(L"lfsvc", L"disabled")}),
@@ -74,131 +73,93 @@ CatalogueTab Build() {
                                        RunHidden(L"cmd.exe /c sc start lfsvc", Scope::Machine)}),
                               SetDword(HKLM, kSensorOverrides, L"SensorPermissionState", 1)},
                  .Layout = Row(6)});
-    t.push_back({.Control = L"CheckBox26", .Caption = L"禁用位置、传感器和GPS请求",
-                 .ApplyList = {SetDword(HKLM, kLocationPolicy, L"DisableLocation", 1),
-                               SetDword(HKLM, kLocationPolicy, L"DisableSensors", 1),
-                               SetDword(HKCU, kSensorPermissions, L"SensorPermissionState", 0)},
-                 .UndoList = {DeleteValue(HKLM, kLocationPolicy, L"DisableLocation"),
-                              DeleteValue(HKLM, kLocationPolicy, L"DisableSensors"),
-                              SetDword(HKCU, kSensorPermissions, L"SensorPermissionState", 1)},
-                 .TailList = {Pause(25)}, .Layout = Row(7)});
-    t.push_back({.Control = L"CheckBox28", .Caption = L"禁用Windows Defender数据提交",
-                 .ApplyList = {SetDword(HKLM, kSpynet, L"SpyNetReporting", 0),
-                               SetDword(HKLM, kSpynet, L"SubmitSamplesConsent", 0)},
-                 .UndoList = {SetDword(HKLM, kSpynet, L"SpyNetReporting", 2),
-                              SetDword(HKLM, kSpynet, L"SubmitSamplesConsent", 1)},
-                 .TailList = {Pause(25)}, .Layout = Row(8)});
-    t.push_back({.Control = L"CheckBox27", .Caption = L"阻止应用程序使用我的广告ID",
-                 .ApplyList = {SetDword(HKLM, kAdPolicy, L"DisabledByGroupPolicy", 1),
-                               SetDword(HKLM, kAdInfo, L"Enabled", 0),
-                               SetDword(HKCU, kAdInfo, L"Enabled", 0)},
-                 .UndoList = {DeleteValue(HKLM, kAdPolicy, L"DisabledByGroupPolicy"),
-                              SetDword(HKLM, kAdInfo, L"Enabled", 1),
-                              SetDword(HKCU, kAdInfo, L"Enabled", 1)},
-                 .TailList = {Pause(25)}, .Layout = Row(5)});
-    t.push_back({.Control = L"CheckBox30", .Caption = L"阻止Windows Media DRM Internet访问",
-                 .ApplyList = {SetDword(HKLM, kWmdrm, L"DisableOnline", 1)},
-                 .UndoList = {DeleteValue(HKLM, kWmdrm, L"DisableOnline")},
-                 .TailList = {Pause(25)}, .Layout = Row(9)});
-    t.push_back({.Control = L"CheckBox34", .Caption = L"提高Windows搜索隐私",
-                 .ApplyList = {SetDword(HKLM, kSearchPolicy, L"ConnectedSearchPrivacy", 3),
-                               SetDword(HKLM, kSearchPolicy, L"ConnectedSearchSafeSearch", 3)},
-                 .UndoList = {DeleteValue(HKLM, kSearchPolicy, L"ConnectedSearchPrivacy"),
-                              DeleteValue(HKLM, kSearchPolicy, L"ConnectedSearchSafeSearch")},
-                 .TailList = {Pause(25)}, .Layout = Row(10)});
+    t.push_back(WithSwitches({.Control = L"CheckBox26", .Caption = L"禁用位置、传感器和GPS请求",
+                              .TailList = {Pause(25)}, .Layout = Row(7)},
+                             {Policy(HKLM, kLocationPolicy, L"DisableLocation", 1),
+                              Policy(HKLM, kLocationPolicy, L"DisableSensors", 1),
+                              Switch(HKCU, kSensorPermissions, L"SensorPermissionState", 0, 1)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox28", .Caption = L"禁用Windows Defender数据提交",
+                              .TailList = {Pause(25)}, .Layout = Row(8)},
+                             {Switch(HKLM, kSpynet, L"SpyNetReporting", 0, 2),
+                              Switch(HKLM, kSpynet, L"SubmitSamplesConsent", 0, 1)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox27", .Caption = L"阻止应用程序使用我的广告ID",
+                              .TailList = {Pause(25)}, .Layout = Row(5)},
+                             {Policy(HKLM, kAdPolicy, L"DisabledByGroupPolicy", 1),
+                              Switch(HKLM, kAdInfo, L"Enabled", 0, 1),
+                              Switch(HKCU, kAdInfo, L"Enabled", 0, 1)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox30", .Caption = L"阻止Windows Media DRM Internet访问",
+                              .TailList = {Pause(25)}, .Layout = Row(9)},
+                             {Policy(HKLM, kWmdrm, L"DisableOnline", 1)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox34", .Caption = L"提高Windows搜索隐私",
+                              .TailList = {Pause(25)}, .Layout = Row(10)},
+                             {Policy(HKLM, kSearchPolicy, L"ConnectedSearchPrivacy", 3),
+                              Policy(HKLM, kSearchPolicy, L"ConnectedSearchSafeSearch", 3)}));
     // Writes only for a user whose Edge container already exists.
-    t.push_back({.Control = L"CheckBox35", .Caption = L"总是在Microsoft Edge上发送DoNotTrack",
-                 .ApplyList = {If(KeyExists(kEdgeMain), {SetDword(HKCU, kEdgeMain, L"DoNotTrack", 1)})},
-                 .UndoList = {If(KeyExists(kEdgeMain), {SetDword(HKCU, kEdgeMain, L"DoNotTrack", 0)})},
-                 .TailList = {Pause(25)}, .Layout = Row(3)});
-    t.push_back({.Control = L"CheckBox51", .Caption = L"禁用应用程序访问帐户信息",
-                 .ApplyList = AppAccess(L"{C1D23ACC-752B-43E5-8448-8D0E519CD6D6}", L"Deny"),
-                 .UndoList = AppAccess(L"{C1D23ACC-752B-43E5-8448-8D0E519CD6D6}", L"Allow"),
-                 .TailList = {Pause(25)}, .Layout = Row(16)});
-    t.push_back({.Control = L"CheckBox52", .Caption = L"禁用应用程序访问消息",
-                 .ApplyList = AppAccess(L"{992AFA70-6F47-4148-B3E9-3003349C1548}", L"Deny"),
-                 .UndoList = AppAccess(L"{992AFA70-6F47-4148-B3E9-3003349C1548}", L"Allow"),
-                 .TailList = {Pause(25)}, .Layout = Row(17)});
-    t.push_back({.Control = L"CheckBox53", .Caption = L"禁用应用程序对无线电的访问",
-                 .ApplyList = AppAccess(L"{A8804298-2D5F-42E3-9531-9C8C39EB29CE}", L"Deny"),
-                 .UndoList = AppAccess(L"{A8804298-2D5F-42E3-9531-9C8C39EB29CE}", L"Allow"),
-                 .TailList = {Pause(25)}, .Layout = Row(18)});
-    t.push_back({.Control = L"CheckBox54", .Caption = L"禁用对摄像头的应用程序访问",
-                 .ApplyList = AppAccess(L"{E5323777-F976-4f5b-9B55-B94699C46E44}", L"Deny"),
-                 .UndoList = AppAccess(L"{E5323777-F976-4f5b-9B55-B94699C46E44}", L"Allow"),
-                 .TailList = {Pause(25)}, .Layout = Row(19)});
-    t.push_back({.Control = L"CheckBox55", .Caption = L"禁用对麦克风的应用程序访问",
-                 .ApplyList = AppAccess(L"{2EEF81BE-33FA-4800-9670-1CD474972C3F}", L"Deny"),
-                 .UndoList = AppAccess(L"{2EEF81BE-33FA-4800-9670-1CD474972C3F}", L"Allow"),
-                 .TailList = {Pause(25)}, .Layout = Row(20)});
-    t.push_back({.Control = L"CheckBox56", .Caption = L"禁用对日历的应用访问",
-                 .ApplyList = AppAccess(L"{D89823BA-7180-4B81-B50C-7E471E6121A3}", L"Deny"),
-                 .UndoList = AppAccess(L"{D89823BA-7180-4B81-B50C-7E471E6121A3}", L"Allow"),
-                 .TailList = {Pause(25)}, .Layout = Row(21)});
-    t.push_back({.Control = L"CheckBox59", .Caption = L"阻止Internet Explorer上的地理位置",
-                 .ApplyList = {SetDword(HKCU, kIeGeolocation, L"BlockAllWebsites", 1)},
-                 .UndoList = {SetDword(HKCU, kIeGeolocation, L"BlockAllWebsites", 0)},
-                 .TailList = {Pause(25)}, .Layout = Row(26)});
-    t.push_back({.Control = L"CheckBox64", .Caption = L"禁用Microsoft Edge上的页面预测",
-                 .ApplyList = {SetDword(HKCU, kEdgeFlipAhead, L"FPEnabled", 0),
-                               SetDword(HKLM, kEdgeFlipAhead, L"FPEnabled", 0)},
-                 .UndoList = {SetDword(HKCU, kEdgeFlipAhead, L"FPEnabled", 1),
-                              SetDword(HKLM, kEdgeFlipAhead, L"FPEnabled", 1)},
-                 .TailList = {Pause(25)}, .Layout = Row(25)});
-    t.push_back({.Control = L"CheckBox102", .Caption = L"阻止Cortana在Web上搜索（Bing搜索）",
-                 .ApplyList = {SetDword(HKCU, kSearch, L"BingSearchEnabled", 0)},
-                 .UndoList = {DeleteValue(HKCU, kSearch, L"BingSearchEnabled")},
-                 .TailList = {Pause(25)}, .Layout = Row(11)});
-    t.push_back({.Control = L"CheckBox103", .Caption = L"阻止Windows Search使用位置",
-                 .ApplyList = {SetDword(HKLM, kSearchPolicy, L"AllowSearchToUseLocation", 0)},
-                 .UndoList = {DeleteValue(HKLM, kSearchPolicy, L"AllowSearchToUseLocation")},
-                 .TailList = {Pause(25)}, .Layout = Row(15)});
-    t.push_back({.Control = L"CheckBox104", .Caption = L"【中文解释】：残疾人窗口搜索",
-                 .ApplyList = {SetDword(HKLM, kSearchPolicy, L"AllowCortana", 0)},
-                 .UndoList = {DeleteValue(HKLM, kSearchPolicy, L"AllowCortana")},
-                 .TailList = {Pause(25)}, .Layout = Row(12)});
-    t.push_back({.Control = L"CheckBox105", .Caption = L"在Windows搜索中禁用Web搜索",
-                 .ApplyList = {SetDword(HKLM, kSearchPolicy, L"ConnectedSearchUseWeb", 0),
-                               SetDword(HKLM, kSearchPolicy, L"ConnectedSearchUseWebOverMeteredConnections", 0),
-                               SetDword(HKLM, kSearchPolicy, L"DisableWebSearch", 1)},
-                 .UndoList = {DeleteValue(HKLM, kSearchPolicy, L"ConnectedSearchUseWeb"),
-                              DeleteValue(HKLM, kSearchPolicy, L"ConnectedSearchUseWebOverMeteredConnections"),
-                              DeleteValue(HKLM, kSearchPolicy, L"DisableWebSearch")},
-                 .TailList = {Pause(25)}, .Layout = Row(13)});
-    t.push_back({.Control = L"CheckBox106", .Caption = L"在Microsoft Edge上禁用Cortana",
-                 .ApplyList = {SetDword(HKCU, kEdgeServiceUI, L"EnableCortana", 0)},
-                 .UndoList = {DeleteValue(HKCU, kEdgeServiceUI, L"EnableCortana")},
-                 .TailList = {Pause(25)}, .Layout = Row(14)});
-    t.push_back({.Control = L"CheckBox107", .Caption = L"不显示最常用的程序",
-                 .ApplyList = {SetDword(HKCU, kExplorerAdvanced, L"Start_TrackProgs", 0)},
-                 .UndoList = {DeleteValue(HKCU, kExplorerAdvanced, L"Start_TrackProgs")},
-                 .TailList = {Pause(25)}, .Layout = Row(27)});
-    t.push_back({.Control = L"CheckBox108", .Caption = L"不在跳转列表中显示最近打开的项目",
-                 .ApplyList = {SetDword(HKCU, kExplorerAdvanced, L"Start_TrackDocs", 0)},
-                 .UndoList = {DeleteValue(HKCU, kExplorerAdvanced, L"Start_TrackDocs")},
-                 .TailList = {Pause(25)}, .Layout = Row(28)});
-    t.push_back({.Control = L"CheckBox109", .Caption = L"不保存最近的文档历史记录",
-                 .ApplyList = {SetDword(HKCU, kExplorerPolicy, L"NoRecentDocsHistory", 1),
-                               SetDword(HKLM, kExplorerPolicy, L"NoRecentDocsHistory", 1),
-                               SetDword(HKCU, kExplorer, L"ShowRecent", 0),
-                               SetDword(HKCU, kExplorer, L"ShowFrequent", 0)},
-                 .UndoList = {DeleteValue(HKCU, kExplorerPolicy, L"NoRecentDocsHistory"),
-                              DeleteValue(HKLM, kExplorerPolicy, L"NoRecentDocsHistory"),
-                              DeleteValue(HKCU, kExplorer, L"ShowRecent"),
-                              DeleteValue(HKCU, kExplorer, L"ShowFrequent")},
-                 .TailList = {Pause(25)}, .Layout = Row(29)});
-    t.push_back({.Control = L"CheckBox110", .Caption = L"禁用“最近使用的文档”菜单",
-                 .ApplyList = {SetDword(HKCU, kExplorerPolicy, L"NoRecentDocsMenu", 1),
-                               SetDword(HKLM, kExplorerPolicy, L"NoRecentDocsMenu", 1)},
-                 .UndoList = {DeleteValue(HKCU, kExplorerPolicy, L"NoRecentDocsMenu"),
-                              DeleteValue(HKLM, kExplorerPolicy, L"NoRecentDocsMenu")},
-                 .TailList = {Pause(25)}, .Layout = Row(30)});
-    t.push_back({.Control = L"CheckBox111", .Caption = L"禁用网上邻居的最近共享",
-                 .ApplyList = {SetDword(HKCU, kExplorerPolicy, L"NoRecentDocsNetHood", 1),
-                               SetDword(HKLM, kExplorerPolicy, L"NoRecentDocsNetHood", 1)},
-                 .UndoList = {DeleteValue(HKCU, kExplorerPolicy, L"NoRecentDocsNetHood"),
-                              DeleteValue(HKLM, kExplorerPolicy, L"NoRecentDocsNetHood")},
-                 .TailList = {Pause(25)}, .Layout = Row(31)});
+    t.push_back(WithSwitches({.Control = L"CheckBox35", .Caption = L"总是在Microsoft Edge上发送DoNotTrack",
+                              .TailList = {Pause(25)}, .Layout = Row(3)},
+                             {If(KeyExists(kEdgeMain), {Switch(HKCU, kEdgeMain, L"DoNotTrack", 1, 0)})}));
+    t.push_back(WithSwitches({.Control = L"CheckBox51", .Caption = L"禁用应用程序访问帐户信息",
+                              .TailList = {Pause(25)}, .Layout = Row(16)},
+                             {AppAccess(L"{C1D23ACC-752B-43E5-8448-8D0E519CD6D6}")}));
+    t.push_back(WithSwitches({.Control = L"CheckBox52", .Caption = L"禁用应用程序访问消息",
+                              .TailList = {Pause(25)}, .Layout = Row(17)},
+                             {AppAccess(L"{992AFA70-6F47-4148-B3E9-3003349C1548}")}));
+    t.push_back(WithSwitches({.Control = L"CheckBox53", .Caption = L"禁用应用程序对无线电的访问",
+                              .TailList = {Pause(25)}, .Layout = Row(18)},
+                             {AppAccess(L"{A8804298-2D5F-42E3-9531-9C8C39EB29CE}")}));
+    t.push_back(WithSwitches({.Control = L"CheckBox54", .Caption = L"禁用对摄像头的应用程序访问",
+                              .TailList = {Pause(25)}, .Layout = Row(19)},
+                             {AppAccess(L"{E5323777-F976-4f5b-9B55-B94699C46E44}")}));
+    t.push_back(WithSwitches({.Control = L"CheckBox55", .Caption = L"禁用对麦克风的应用程序访问",
+                              .TailList = {Pause(25)}, .Layout = Row(20)},
+                             {AppAccess(L"{2EEF81BE-33FA-4800-9670-1CD474972C3F}")}));
+    t.push_back(WithSwitches({.Control = L"CheckBox56", .Caption = L"禁用对日历的应用访问",
+                              .TailList = {Pause(25)}, .Layout = Row(21)},
+                             {AppAccess(L"{D89823BA-7180-4B81-B50C-7E471E6121A3}")}));
+    t.push_back(WithSwitches({.Control = L"CheckBox59", .Caption = L"阻止Internet Explorer上的地理位置",
+                              .TailList = {Pause(25)}, .Layout = Row(26)},
+                             {Switch(HKCU, kIeGeolocation, L"BlockAllWebsites", 1, 0)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox64", .Caption = L"禁用Microsoft Edge上的页面预测",
+                              .TailList = {Pause(25)}, .Layout = Row(25)},
+                             {Switch(HKCU, kEdgeFlipAhead, L"FPEnabled", 0, 1),
+                              Switch(HKLM, kEdgeFlipAhead, L"FPEnabled", 0, 1)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox102", .Caption = L"阻止Cortana在Web上搜索（Bing搜索）",
+                              .TailList = {Pause(25)}, .Layout = Row(11)},
+                             {Policy(HKCU, kSearch, L"BingSearchEnabled", 0)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox103", .Caption = L"阻止Windows Search使用位置",
+                              .TailList = {Pause(25)}, .Layout = Row(15)},
+                             {Policy(HKLM, kSearchPolicy, L"AllowSearchToUseLocation", 0)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox104", .Caption = L"【中文解释】：残疾人窗口搜索",
+                              .TailList = {Pause(25)}, .Layout = Row(12)},
+                             {Policy(HKLM, kSearchPolicy, L"AllowCortana", 0)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox105", .Caption = L"在Windows搜索中禁用Web搜索",
+                              .TailList = {Pause(25)}, .Layout = Row(13)},
+                             {Policy(HKLM, kSearchPolicy, L"ConnectedSearchUseWeb", 0),
+                              Policy(HKLM, kSearchPolicy, L"ConnectedSearchUseWebOverMeteredConnections", 0),
+                              Policy(HKLM, kSearchPolicy, L"DisableWebSearch", 1)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox106", .Caption = L"在Microsoft Edge上禁用Cortana",
+                              .TailList = {Pause(25)}, .Layout = Row(14)},
+                             {Policy(HKCU, kEdgeServiceUI, L"EnableCortana", 0)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox107", .Caption = L"不显示最常用的程序",
+                              .TailList = {Pause(25)}, .Layout = Row(27)},
+                             {Policy(HKCU, kExplorerAdvanced, L"Start_TrackProgs", 0)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox108", .Caption = L"不在跳转列表中显示最近打开的项目",
+                              .TailList = {Pause(25)}, .Layout = Row(28)},
+                             {Policy(HKCU, kExplorerAdvanced, L"Start_TrackDocs", 0)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox109", .Caption = L"不保存最近的文档历史记录",
+                              .TailList = {Pause(25)}, .Layout = Row(29)},
+                             {Policy(HKCU, kExplorerPolicy, L"NoRecentDocsHistory", 1),
+                              Policy(HKLM, kExplorerPolicy, L"NoRecentDocsHistory", 1),
+                              Policy(HKCU, kExplorer, L"ShowRecent", 0),
+                              Policy(HKCU, kExplorer, L"ShowFrequent", 0)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox110", .Caption = L"禁用“最近使用的文档”菜单",
+                              .TailList = {Pause(25)}, .Layout = Row(30)},
+                             {Policy(HKCU, kExplorerPolicy, L"NoRecentDocsMenu", 1),
+                              Policy(HKLM, kExplorerPolicy, L"NoRecentDocsMenu", 1)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox111", .Caption = L"禁用网上邻居的最近共享",
+                              .TailList = {Pause(25)}, .Layout = Row(31)},
+                             {Policy(HKCU, kExplorerPolicy, L"NoRecentDocsNetHood", 1),
+                              Policy(HKLM, kExplorerPolicy, L"NoRecentDocsNetHood", 1)}));
     // The paths are quoted: a profile path with a blank would otherwise split del's argument.
     // The shell comes back as the desktop user, never elevated.
     t.push_back({.Control = L"CheckBox112", .Caption = L"清空最近的文档和最近的项目",
@@ -213,10 +174,9 @@ CatalogueTab Build() {
                      RunHiddenAsDesktopUser(L"cmd.exe /c start explorer.exe"),
                  })},
                  .SameInBothModes = true, .Layout = Row(32)});
-    t.push_back({.Control = L"CheckBox40", .Caption = L"禁用密码显示按钮",
-                 .ApplyList = {SetDword(HKLM, kCredUI, L"DisablePasswordReveal", 1)},
-                 .UndoList = {SetDword(HKLM, kCredUI, L"DisablePasswordReveal", 0)},
-                 .Layout = Row(1)});
+    t.push_back(WithSwitches({.Control = L"CheckBox40", .Caption = L"禁用密码显示按钮",
+                              .Layout = Row(1)},
+                             {Switch(HKLM, kCredUI, L"DisablePasswordReveal", 1, 0)}));
     // The rules name the running search process's own path, looked up afresh for each rule;
     // undo deletes them by name whether or not the process runs.
     t.push_back({.Control = L"CheckBox114", .Caption = L"块（searchui.exe科塔娜在线Windows防火墙）",
@@ -246,50 +206,39 @@ CatalogueTab Build() {
                                        RunHidden(L"cmd.exe /c sc start WerSvc", Scope::Machine)}),
                               DeleteValue(HKLM, kWer, L"Disabled")},
                  .Layout = Row(35)});
-    t.push_back({.Control = L"CheckBox3", .Caption = L"阻止发送二级数据（WER）",
-                 .ApplyList = {SetDword(HKLM, kWer, L"DontSendAdditionalData", 1)},
-                 .UndoList = {DeleteValue(HKLM, kWer, L"DontSendAdditionalData")},
-                 .Layout = Row(34, 397)});
-    t.push_back({.Control = L"CheckBox66", .Caption = L"禁止应用程序访问电子邮件",
-                 .ApplyList = AppAccess(L"{9231CB4C-BF57-4AF3-8C55-FDA7BFCC04C5}", L"Deny"),
-                 .UndoList = AppAccess(L"{9231CB4C-BF57-4AF3-8C55-FDA7BFCC04C5}", L"Allow"),
-                 .TailList = {Pause(25)}, .Layout = Row(22)});
-    t.push_back({.Control = L"CheckBox68", .Caption = L"禁用对呼叫历史记录的应用程序访问",
-                 .ApplyList = AppAccess(L"{8BC668CF-7728-45BD-93F8-CF2B3B41D7AB}", L"Deny"),
-                 .UndoList = AppAccess(L"{8BC668CF-7728-45BD-93F8-CF2B3B41D7AB}", L"Allow"),
-                 .TailList = {Pause(25)}, .Layout = Row(23)});
-    t.push_back({.Control = L"CheckBox69", .Caption = L"防止应用程序跨无线设备共享信息",
-                 .ApplyList = AppAccess(L"LooselyCoupled", L"Deny"),
-                 .UndoList = AppAccess(L"LooselyCoupled", L"Allow"),
-                 .TailList = {Pause(25)}, .Layout = Row(24)});
-    t.push_back({.Control = L"CheckBox137", .Caption = L"禁用锁定屏幕上的“获取乐趣”、“提示”、“技巧”等",
-                 .ApplyList = {SetDword(HKCU, kContentDelivery, L"RotatingLockScreenOverlayEnabled", 0)},
-                 .UndoList = {SetDword(HKCU, kContentDelivery, L"RotatingLockScreenOverlayEnabled", 1)},
-                 .Layout = Row(36)});
-    t.push_back({.Control = L"CheckBox138", .Caption = L"开始时禁用应用程序建议",
-                 .ApplyList = {SetDword(HKCU, kContentDelivery, L"SystemPaneSuggestionsEnabled", 0)},
-                 .UndoList = {SetDword(HKCU, kContentDelivery, L"SystemPaneSuggestionsEnabled", 1)},
-                 .Layout = Row(37)});
-    t.push_back({.Control = L"CheckBox139", .Caption = L"禁用建议的应用程序的静默安装",
-                 .ApplyList = {SetDword(HKCU, kContentDelivery, L"SilentInstalledAppsEnabled", 0)},
-                 .UndoList = {SetDword(HKCU, kContentDelivery, L"SilentInstalledAppsEnabled", 1)},
-                 .Layout = Row(38)});
-    t.push_back({.Control = L"CheckBox140", .Caption = L"完全禁用内容传递（广告、建议）",
-                 .ApplyList = {SetDword(HKCU, kContentDelivery, L"ContentDeliveryAllowed", 0)},
-                 .UndoList = {SetDword(HKCU, kContentDelivery, L"ContentDeliveryAllowed", 1)},
-                 .Layout = Row(39, 358)});
-    t.push_back({.Control = L"CheckBox113", .Caption = L"禁用Microsoft用户体验",
-                 .ApplyList = {SetDword(HKLM, kCloudContent, L"DisableWindowsConsumerFeatures", 1)},
-                 .UndoList = {DeleteValue(HKLM, kCloudContent, L"DisableWindowsConsumerFeatures")},
-                 .TailList = {Pause(25)}, .Layout = Row(40)});
-    t.push_back({.Control = L"CheckBox22", .Caption = L"阻止WiFi感知共享凭据",
-                 .ApplyList = {SetDword(HKLM, kWifiSense, L"WiFiSenseCredShared", 0)},
-                 .UndoList = {DeleteValue(HKLM, kWifiSense, L"WiFiSenseCredShared")},
-                 .TailList = {Pause(25)}, .Layout = Row(42)});
-    t.push_back({.Control = L"CheckBox25", .Caption = L"阻止WiFi感知连接到开放热点",
-                 .ApplyList = {SetDword(HKLM, kWifiSense, L"WiFiSenseOpen", 0)},
-                 .UndoList = {DeleteValue(HKLM, kWifiSense, L"WiFiSenseOpen")},
-                 .TailList = {Pause(25)}, .Layout = Row(41)});
+    t.push_back(WithSwitches({.Control = L"CheckBox3", .Caption = L"阻止发送二级数据（WER）",
+                              .Layout = Row(34, 397)},
+                             {Policy(HKLM, kWer, L"DontSendAdditionalData", 1)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox66", .Caption = L"禁止应用程序访问电子邮件",
+                              .TailList = {Pause(25)}, .Layout = Row(22)},
+                             {AppAccess(L"{9231CB4C-BF57-4AF3-8C55-FDA7BFCC04C5}")}));
+    t.push_back(WithSwitches({.Control = L"CheckBox68", .Caption = L"禁用对呼叫历史记录的应用程序访问",
+                              .TailList = {Pause(25)}, .Layout = Row(23)},
+                             {AppAccess(L"{8BC668CF-7728-45BD-93F8-CF2B3B41D7AB}")}));
+    t.push_back(WithSwitches({.Control = L"CheckBox69", .Caption = L"防止应用程序跨无线设备共享信息",
+                              .TailList = {Pause(25)}, .Layout = Row(24)},
+                             {AppAccess(L"LooselyCoupled")}));
+    t.push_back(WithSwitches({.Control = L"CheckBox137", .Caption = L"禁用锁定屏幕上的“获取乐趣”、“提示”、“技巧”等",
+                              .Layout = Row(36)},
+                             {Switch(HKCU, kContentDelivery, L"RotatingLockScreenOverlayEnabled", 0, 1)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox138", .Caption = L"开始时禁用应用程序建议",
+                              .Layout = Row(37)},
+                             {Switch(HKCU, kContentDelivery, L"SystemPaneSuggestionsEnabled", 0, 1)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox139", .Caption = L"禁用建议的应用程序的静默安装",
+                              .Layout = Row(38)},
+                             {Switch(HKCU, kContentDelivery, L"SilentInstalledAppsEnabled", 0, 1)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox140", .Caption = L"完全禁用内容传递（广告、建议）",
+                              .Layout = Row(39, 358)},
+                             {Switch(HKCU, kContentDelivery, L"ContentDeliveryAllowed", 0, 1)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox113", .Caption = L"禁用Microsoft用户体验",
+                              .TailList = {Pause(25)}, .Layout = Row(40)},
+                             {Policy(HKLM, kCloudContent, L"DisableWindowsConsumerFeatures", 1)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox22", .Caption = L"阻止WiFi感知共享凭据",
+                              .TailList = {Pause(25)}, .Layout = Row(42)},
+                             {Policy(HKLM, kWifiSense, L"WiFiSenseCredShared", 0)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox25", .Caption = L"阻止WiFi感知连接到开放热点",
+                              .TailList = {Pause(25)}, .Layout = Row(41)},
+                             {Policy(HKLM, kWifiSense, L"WiFiSenseOpen", 0)}));
 
     for (Tweak& tweak : t) {
         tweak.Tab = TabPage::Privacy;

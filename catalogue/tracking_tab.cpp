@@ -1,5 +1,6 @@
 // Tracking tab (page 0): diagnostic tracking and telemetry. The only tab ticked by default.
 #include "catalogue/catalogue.h"
+#include "catalogue/registry_switch.h"
 #include "catalogue/service_steps.h"
 
 namespace vorlisk {
@@ -45,51 +46,37 @@ CatalogueTab Build() {
     t.push_back({.Control = L"CheckBox123", .Caption = L"禁用WAP推送邮件路由服务",
                  .ApplyList = ServiceOff(L"dmwappushservice"), .UndoList = ServiceOn(L"dmwappushservice"),
                  .Layout = Row(3, 300)});
-    t.push_back({.Control = L"CheckBox124", .Caption = L"禁用Windows客户体验改善计划",
-                 .ApplyList = {SetDword(HKLM, LR"(\Software\Microsoft\SQMClient\Windows)", L"CEIPEnable", 0)},
-                 .UndoList = {DeleteValue(HKLM, LR"(\Software\Microsoft\SQMClient\Windows)", L"CEIPEnable")},
-                 .Layout = Row(4, 333)});
-    t.push_back({.Control = L"CheckBox125", .Caption = L"阻止从Internet检索设备元数据",
-                 .ApplyList = {SetDword(HKLM, LR"(\SOFTWARE\Microsoft\Windows\CurrentVersion\Device Metadata)", L"PreventDeviceMetadataFromNetwork", 1)},
-                 .UndoList = {DeleteValue(HKLM, LR"(\SOFTWARE\Microsoft\Windows\CurrentVersion\Device Metadata)", L"PreventDeviceMetadataFromNetwork")},
-                 .Layout = Row(5, 333)});
-    t.push_back({.Control = L"CheckBox126", .Caption = L"将设备数据发送到Microsoft=Basic",
-                 .ApplyList = {SetDword(HKLM, kDiagTrack, L"DiagTrackAuthorization", 7)},
-                 .UndoList = {DeleteValue(HKLM, kDiagTrack, L"DiagTrackAuthorization")},
-                 .Layout = Row(6, 333)});
-    t.push_back({.Control = L"CheckBox127", .Caption = L"禁用应用程序影响遥测（AIT）代理",
-                 .ApplyList = {SetDword(HKLM, kAppCompat, L"AITEnable", 0)},
-                 .UndoList = {DeleteValue(HKLM, kAppCompat, L"AITEnable")},
-                 .Layout = Row(7, 333)});
-    t.push_back({.Control = L"CheckBox128", .Caption = L"禁用应用程序清单收集器",
-                 .CaptionX86 = L"禁用应用程序清单收集器 ",
-                 .ApplyList = {SetDword(HKLM, kAppCompat, L"DisableInventory", 1)},
-                 .UndoList = {DeleteValue(HKLM, kAppCompat, L"DisableInventory")},
-                 .Layout = Row(8, 333)});
-    t.push_back({.Control = L"CheckBox129", .Caption = L"禁用应用程序问题步骤记录器",
-                 .ApplyList = {SetDword(HKLM, kAppCompat, L"DisableUAR", 1)},
-                 .UndoList = {DeleteValue(HKLM, kAppCompat, L"DisableUAR")},
-                 .Layout = Row(9, 333)});
+    t.push_back(WithSwitches({.Control = L"CheckBox124", .Caption = L"禁用Windows客户体验改善计划",
+                              .Layout = Row(4, 333)},
+                             {Policy(HKLM, LR"(\Software\Microsoft\SQMClient\Windows)", L"CEIPEnable", 0)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox125", .Caption = L"阻止从Internet检索设备元数据",
+                              .Layout = Row(5, 333)},
+                             {Policy(HKLM, LR"(\SOFTWARE\Microsoft\Windows\CurrentVersion\Device Metadata)", L"PreventDeviceMetadataFromNetwork", 1)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox126", .Caption = L"将设备数据发送到Microsoft=Basic",
+                              .Layout = Row(6, 333)},
+                             {Policy(HKLM, kDiagTrack, L"DiagTrackAuthorization", 7)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox127", .Caption = L"禁用应用程序影响遥测（AIT）代理",
+                              .Layout = Row(7, 333)},
+                             {Policy(HKLM, kAppCompat, L"AITEnable", 0)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox128", .Caption = L"禁用应用程序清单收集器",
+                              .CaptionX86 = L"禁用应用程序清单收集器 ", .Layout = Row(8, 333)},
+                             {Policy(HKLM, kAppCompat, L"DisableInventory", 1)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox129", .Caption = L"禁用应用程序问题步骤记录器",
+                              .Layout = Row(9, 333)},
+                             {Policy(HKLM, kAppCompat, L"DisableUAR", 1)}));
     {
         const wchar_t* policy = LR"(\SOFTWARE\Policies\Microsoft\Windows\DataCollection)";
         const wchar_t* current = LR"(\SOFTWARE\Microsoft\Windows\CurrentVersion\Policies\DataCollection)";
         const wchar_t* wow = LR"(\SOFTWARE\Wow6432Node\Microsoft\Windows\CurrentVersion\Policies\DataCollection)";
-        t.push_back({.Control = L"CheckBox130", .Caption = L"disable遥测数据采集",
-                     .ApplyList = {SetDword(HKLM, policy, L"AllowTelemetry", 0),
-                                   SetDword(HKLM, current, L"AllowTelemetry", 0),
-                                   If(Is64BitOs(), {SetDword(HKLM, wow, L"AllowTelemetry", 0)})},
-                     .UndoList = {DeleteValue(HKLM, policy, L"AllowTelemetry"),
-                                  DeleteValue(HKLM, current, L"AllowTelemetry"),
-                                  If(Is64BitOs(), {DeleteValue(HKLM, wow, L"AllowTelemetry")})},
-                     .Layout = Row(10, 333)});
+        t.push_back(WithSwitches({.Control = L"CheckBox130", .Caption = L"disable遥测数据采集",
+                                  .Layout = Row(10, 333)},
+                                 {Policy(HKLM, policy, L"AllowTelemetry", 0),
+                                  Policy(HKLM, current, L"AllowTelemetry", 0),
+                                  If(Is64BitOs(), {Policy(HKLM, wow, L"AllowTelemetry", 0)})}));
     }
-    {
-        const wchar_t* listener = LR"(\SYSTEM\CurrentControlSet\Control\WMI\Autologger\AutoLogger-Diagtrack-Listener)";
-        t.push_back({.Control = L"CheckBox131", .Caption = L"禁用自动记录器诊断跟踪侦听器的启动",
-                     .ApplyList = {SetDword(HKLM, listener, L"Start", 0)},
-                     .UndoList = {SetDword(HKLM, listener, L"Start", 1)},
-                     .Layout = Row(11, 333)});
-    }
+    t.push_back(WithSwitches({.Control = L"CheckBox131", .Caption = L"禁用自动记录器诊断跟踪侦听器的启动",
+                              .Layout = Row(11, 333)},
+                             {Switch(HKLM, LR"(\SYSTEM\CurrentControlSet\Control\WMI\Autologger\AutoLogger-Diagtrack-Listener)", L"Start", 0, 1)}));
     {
         // The switch as each command spells it, and the task's path.
         const struct {
@@ -127,42 +114,26 @@ CatalogueTab Build() {
     t.push_back({.Control = L"CheckBox12", .Caption = L"阻止Microsoft遥测主机",
                  .ApplyList = {AddHostsBlock()}, .UndoList = {RemoveHostsBlock()},
                  .Layout = Row(13, 300)});
-    {
-        auto handwriting = [](std::int32_t on) {
-            return ActionList{
-                SetDword(HKLM, LR"(\SOFTWARE\Policies\Microsoft\Windows\TabletPC)", L"PreventHandwritingDataSharing", on),
-                SetDword(HKLM, LR"(\SOFTWARE\Microsoft\Input\TIPC)", L"Enabled", 1 - on),
-                SetDword(HKLM, kHklmInput, L"RestrictImplicitTextCollection", on),
-                SetDword(HKCU, kHklmInput, L"RestrictImplicitTextCollection", on),
-                SetDword(HKLM, kHklmInput, L"RestrictImplicitInkCollection", on),
-                SetDword(HKCU, kHklmInput, L"RestrictImplicitInkCollection", on),
-            };
-        };
-        t.push_back({.Control = L"CheckBox29", .Caption = L"防止手写数据共享",
-                     .ApplyList = handwriting(1), .UndoList = handwriting(0),
-                     .TailList = {Pause(25)}, .Layout = Row(14, 300)});
-    }
-    {
-        auto getToKnowMe = [](std::int32_t off) {
-            return ActionList{
-                SetDword(HKCU, kPersonalization, L"AcceptedPrivacyPolicy", 1 - off),
-                SetDword(HKCU, kHklmInput, L"RestrictImplicitTextCollection", off),
-                SetDword(HKCU, kPersonalization, L"RestrictImplicitInkCollection", off),
-                SetDword(HKCU, LR"(\SOFTWARE\Microsoft\InputPersonalization\TrainedDataStore)", L"HarvestContacts", 1 - off),
-            };
-        };
-        t.push_back({.Control = L"CheckBox50", .Caption = L"禁用“了解你”功能",
-                     .ApplyList = getToKnowMe(1), .UndoList = getToKnowMe(0),
-                     .TailList = {Pause(25)}, .Layout = Row(15, 300)});
-    }
-    t.push_back({.Control = L"CheckBox48", .Caption = L"禁用Windows用户信息跟踪",
-                 .ApplyList = {SetDword(HKLM, LR"(\Software\Microsoft\Windows\CurrentVersion\Policies\Explorer)", L"NoInstrumentation", 1)},
-                 .UndoList = {SetDword(HKLM, LR"(\Software\Microsoft\Windows\CurrentVersion\Policies\Explorer)", L"NoInstrumentation", 0)},
-                 .TailList = {Pause(25)}, .Layout = Row(17, 300)});
-    t.push_back({.Control = L"CheckBox6", .Caption = L"禁用“帮助改进Microsoft定位服务”",
-                 .ApplyList = {SetDword(HKLM, LR"(\SOFTWARE\Microsoft\Sensors\LocationProvider)", L"CSEnable", 0)},
-                 .UndoList = {SetDword(HKLM, LR"(\SOFTWARE\Microsoft\Sensors\LocationProvider)", L"CSEnable", 1)},
-                 .TailList = {Pause(100)}, .Layout = Row(16, 300)});
+    t.push_back(WithSwitches({.Control = L"CheckBox29", .Caption = L"防止手写数据共享",
+                              .TailList = {Pause(25)}, .Layout = Row(14, 300)},
+                             {Switch(HKLM, LR"(\SOFTWARE\Policies\Microsoft\Windows\TabletPC)", L"PreventHandwritingDataSharing", 1, 0),
+                              Switch(HKLM, LR"(\SOFTWARE\Microsoft\Input\TIPC)", L"Enabled", 0, 1),
+                              Switch(HKLM, kHklmInput, L"RestrictImplicitTextCollection", 1, 0),
+                              Switch(HKCU, kHklmInput, L"RestrictImplicitTextCollection", 1, 0),
+                              Switch(HKLM, kHklmInput, L"RestrictImplicitInkCollection", 1, 0),
+                              Switch(HKCU, kHklmInput, L"RestrictImplicitInkCollection", 1, 0)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox50", .Caption = L"禁用“了解你”功能",
+                              .TailList = {Pause(25)}, .Layout = Row(15, 300)},
+                             {Switch(HKCU, kPersonalization, L"AcceptedPrivacyPolicy", 0, 1),
+                              Switch(HKCU, kHklmInput, L"RestrictImplicitTextCollection", 1, 0),
+                              Switch(HKCU, kPersonalization, L"RestrictImplicitInkCollection", 1, 0),
+                              Switch(HKCU, LR"(\SOFTWARE\Microsoft\InputPersonalization\TrainedDataStore)", L"HarvestContacts", 0, 1)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox48", .Caption = L"禁用Windows用户信息跟踪",
+                              .TailList = {Pause(25)}, .Layout = Row(17, 300)},
+                             {Switch(HKLM, LR"(\Software\Microsoft\Windows\CurrentVersion\Policies\Explorer)", L"NoInstrumentation", 1, 0)}));
+    t.push_back(WithSwitches({.Control = L"CheckBox6", .Caption = L"禁用“帮助改进Microsoft定位服务”",
+                              .TailList = {Pause(100)}, .Layout = Row(16, 300)},
+                             {Switch(HKLM, LR"(\SOFTWARE\Microsoft\Sensors\LocationProvider)", L"CSEnable", 0, 1)}));
 
     for (Tweak& tweak : t) {
         tweak.Tab = TabPage::Tracking;

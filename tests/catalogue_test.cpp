@@ -11,6 +11,7 @@
 #include "catalogue/catalogue.h"
 #include "engine/run/recording_system.h"
 #include "engine/run/run.h"
+#include "engine/run/state.h"
 
 namespace vorlisk {
 namespace {
@@ -116,6 +117,36 @@ TEST(Catalogue, UndoListsTailsAndGuardedGroupsAreAsDesigned) {
     Put(expectedGuarded, Join({Range(71, 93), {8, 112}}), 1);
     Put(expectedGuarded, {10, 11, 14, 16, 23, 24, 33, 38, 39, 42, 47, 94, 95, 114, 121, 122, 123}, 2);
     EXPECT_EQ(Differences(guarded, expectedGuarded), "");
+}
+
+// The registry steps of a list, groups opened (both branches of a condition), in list order.
+void CollectRegistrySteps(const ActionList& list, std::vector<const TweakAction*>& out) {
+    for (const TweakAction& a : list) {
+        if (a.kind == ActionKind::SetDword || a.kind == ActionKind::SetString || a.kind == ActionKind::DeleteValue)
+            out.push_back(&a);
+        CollectRegistrySteps(a.steps, out);
+        CollectRegistrySteps(a.otherwise, out);
+    }
+}
+
+// Undo puts every registry value that apply changes, in the same order, into another state than
+// apply's: a slip in a hand-written undo list would leave a value as apply set it. CheckBox143 by
+// design leaves the hibernation time-out at never and the power scheme as apply chose it.
+TEST(Catalogue, UndoPutsBackTheRegistryValuesApplyChanges) {
+    std::vector<std::wstring> notPutBack;
+    for (const Tweak* t : TweaksInRunOrder()) {
+        std::vector<const TweakAction*> apply, undo;
+        CollectRegistrySteps(t->ApplyList, apply);
+        CollectRegistrySteps(t->UndoList, undo);
+        bool putBack = apply.size() == undo.size();
+        for (std::size_t i = 0; putBack && i < apply.size(); ++i) {
+            const TargetChange set = *StepChange(*apply[i], apply[i]->text.before);
+            const TargetChange back = *StepChange(*undo[i], undo[i]->text.before);
+            putBack = SameTarget(set.target, back.target) && !(set.wanted == back.wanted);
+        }
+        if (!putBack) notPutBack.push_back(t->Control);
+    }
+    EXPECT_EQ(notPutBack, std::vector<std::wstring>{L"CheckBox143"});
 }
 
 // A box's or label's rectangle in its scroll box.
