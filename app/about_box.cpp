@@ -123,34 +123,11 @@ void TForm2::ShowModal() {
     if (!Handle() || Showing()) return;
     ApplyLanguage();  // the language may have changed since the box was last shown
     CentreOverOwner();
-    EnableWindow(owner_, FALSE);
-    ShowWindow(Handle(), SW_SHOW);
-    SetForegroundWindow(Handle());
-    SetFocus(button1_);
-
-    MSG message;
-    while (Showing()) {
-        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-        if (got == 0) {  // the program is ending: close the box, leave the quit to the main loop
-            Close();
-            PostQuitMessage(static_cast<int>(message.wParam));
-            break;
-        }
-        if (got == -1) {
-            Close();
-            break;
-        }
-        if (!IsDialogMessageW(Handle(), &message)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-    }
+    RunModal(owner_, button1_, [this] { return Showing(); }, [this] { Close(); });
 }
 
 void TForm2::Close() {
-    // The owner comes back first, so that it, not some other program, is activated.
-    EnableWindow(owner_, TRUE);
-    ShowWindow(Handle(), SW_HIDE);
+    EndModal(owner_);
     PostMessageW(Handle(), WM_NULL, 0, 0);  // wakes the modal loop to see the box hidden
 }
 

@@ -145,6 +145,35 @@ void Window::CreateOwnWindow(DWORD exStyle, DWORD style, const wchar_t* text, in
 
 LRESULT Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) { return Default(message, wParam, lParam); }
 
+void Window::RunModal(HWND owner, HWND focus, const std::function<bool()>& open, const std::function<void()>& close) {
+    EnableWindow(owner, FALSE);
+    ShowWindow(hwnd_, SW_SHOW);
+    SetForegroundWindow(hwnd_);
+    SetFocus(focus);
+    MSG message;
+    while (open()) {
+        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got == 0) {  // the program is ending: close, and leave the quit to the main loop
+            close();
+            PostQuitMessage(static_cast<int>(message.wParam));
+            break;
+        }
+        if (got == -1) {
+            close();
+            break;
+        }
+        if (!IsDialogMessageW(hwnd_, &message)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+}
+
+void Window::EndModal(HWND owner) {
+    EnableWindow(owner, TRUE);
+    ShowWindow(hwnd_, SW_HIDE);
+}
+
 LRESULT CALLBACK Window::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         auto* self = static_cast<Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,6 +68,14 @@ protected:
     LRESULT Default(UINT message, WPARAM wParam, LPARAM lParam) {
         return DefWindowProcW(hwnd_, message, wParam, lParam);
     }
+    // Shows this window modal over `owner`: the owner disabled, this window in front with the focus
+    // on `focus`, the messages delivered (the dialog keys Tab, arrows, Enter and Esc through
+    // IsDialogMessageW) while `open` holds. When the program is ending (WM_QUIT) or the queue fails,
+    // `close` closes the window; the quit is posted again for the main loop.
+    void RunModal(HWND owner, HWND focus, const std::function<bool()>& open, const std::function<void()>& close);
+    // The end of the modal window: the owner comes back first, so that it, not some other program, is
+    // activated; then this window is hidden.
+    void EndModal(HWND owner);
 
 private:
     static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -134,28 +134,8 @@ TRestoreDialog::TRestoreDialog(HWND owner, const std::vector<RunListing>& runs) 
 std::optional<std::size_t> TRestoreDialog::ShowModal() {
     if (!Handle()) return std::nullopt;
     open_ = true;
-    EnableWindow(owner_, FALSE);
-    ShowWindow(Handle(), SW_SHOW);
-    SetForegroundWindow(Handle());
-    SetFocus(list_);
-    MSG message;
-    while (open_) {
-        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-        if (got == 0) {  // the program is ending: close, and leave the quit to the main loop
-            Close(std::nullopt);
-            PostQuitMessage(static_cast<int>(message.wParam));
-            break;
-        }
-        if (got == -1) {
-            Close(std::nullopt);
-            break;
-        }
-        // Tab, arrows, Enter (the default button, Restore) and Esc (Cancel).
-        if (!IsDialogMessageW(Handle(), &message)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-    }
+    // Tab, arrows, Enter (the default button, Restore) and Esc (Cancel) work as in a dialog box.
+    RunModal(owner_, list_, [this] { return open_; }, [this] { Close(std::nullopt); });
     return chosen_;
 }
 
@@ -178,9 +158,7 @@ void TRestoreDialog::UpdateRestoreButton() { EnableWindow(restore_, Restorable()
 void TRestoreDialog::Close(std::optional<std::size_t> chosen) {
     chosen_ = chosen;
     open_ = false;
-    // The owner comes back first, so that it, not some other program, is activated.
-    EnableWindow(owner_, TRUE);
-    ShowWindow(Handle(), SW_HIDE);
+    EndModal(owner_);
 }
 
 LRESULT TRestoreDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -11,6 +11,7 @@
 #include "engine/base/text.h"
 #include "engine/settings/languages.h"
 #include "engine/settings/selection_file.h"
+#include "engine/windows/base/file_bytes.h"
 #include "engine/windows/base/handle.h"
 #include "engine/windows/base/system_facts.h"
 
@@ -30,29 +31,13 @@ std::wstring ProfileString(const std::wstring& path, const wchar_t* key, const w
     }
 }
 
-// The whole file; nothing when it cannot be read (a missing file included).
-std::optional<std::string> ReadWholeFile(const std::wstring& path) {
-    const Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    LARGE_INTEGER size = {};
-    if (!file || !GetFileSizeEx(file.Get(), &size) || size.QuadPart > 0x7FFFFFFF) return std::nullopt;
-    std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
-    DWORD done = 0;
-    while (done < bytes.size()) {
-        DWORD read = 0;
-        if (!ReadFile(file.Get(), bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &read, nullptr))
-            return std::nullopt;
-        if (read == 0) break;
-        done += read;
-    }
-    bytes.resize(done);
-    return bytes;
-}
-
 // The file's bytes when it starts with a UTF-8 byte-order mark: Windows' private-profile functions
 // would not find a section on its first line, nor update one (they would add a second).
 std::optional<std::string> Utf8MarkedFile(const std::wstring& path) {
-    std::optional<std::string> bytes = ReadWholeFile(path);
+    // Shared for writing and deleting too: reading never locks the user's file.
+    DWORD error = 0;
+    std::optional<std::string> bytes =
+        ReadWholeFile(path, error, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
     if (!bytes || bytes->compare(0, kUtf8Mark.size(), kUtf8Mark) != 0) return std::nullopt;
     return bytes;
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <utility>
 
 #include "build_settings.h"
@@ -25,59 +26,6 @@ namespace vorlisk {
 
 namespace {
 
-const char* const kUsage =
-    "usage:\n"
-    "  vorlisk-cli list [--lang zh|en] [--explain]\n"
-    "      one line per tweak in box-number order: box, TAB, page (0-5), TAB, default (1/0), TAB, caption;\n"
-    "      --explain adds a TAB and the tweak's explanation\n"
-    "  vorlisk-cli plan [--undo] [--select default|all|none|LIST | --settings FILE] [--scope SCOPE]\n"
-    "                   [--machine described|real] [--os x64|x86] [--windows-dir DIR]\n"
-    "                   [--running PATH]... [--existing-key HKCU\\PATH]...\n"
-    "      prints every call that a run would make, in order, without changing anything;\n"
-    "      LIST is a comma-separated list of box names such as CheckBox1,CheckBox12\n"
-    "      FILE is a Settings.ini in ANSI, or in UTF-8 or UTF-16LE with a byte-order mark\n"
-    "  vorlisk-cli export --format reg [--undo] [--select ...|--settings FILE] [--scope SCOPE]\n"
-    "                     [machine options as for plan] [--out FILE]\n"
-    "      writes the registry steps of the selection as a .reg file (UTF-16LE) to FILE or stdout; every\n"
-    "      other step, and each query with its answer, is a comment line where the run would make it\n"
-    "  vorlisk-cli apply [--undo] [--select ...|--settings FILE] [--scope SCOPE] [--restore-point] [--lang zh|en]\n"
-    "      carries out the run on this machine (Windows only, as administrator; --scope user also without\n"
-    "      elevation, its journal then in %LOCALAPPDATA%\\Vorlisk\\Journal), then reads back what its\n"
-    "      steps changed: a step whose change did not hold counts as failed; every change is first\n"
-    "      written to the run's journal; exit status 3 while another run is under way\n"
-    "  vorlisk-cli status [--undo] [--select ...|--settings FILE] [--scope SCOPE] [--steps] [--lang zh|en]\n"
-    "      reads this machine (Windows only; no elevation needed) and prints one line per selected\n"
-    "      tweak: box, TAB, applied|not-applied|partly|unknown|n/a, TAB, caption; with --undo, against\n"
-    "      what an undo run would leave; --steps adds a line per target below each tweak. Exit\n"
-    "      status 0 when every tweak is applied or n/a, 1 otherwise, 2 for bad input\n"
-    "  vorlisk-cli runs [--prune KEEP]\n"
-    "      lists the journals of the runs on this machine (Windows only; unelevated, the user's own),\n"
-    "      newest first, one line each: id, TAB, start time (UTC), TAB, apply|undo|restore, TAB, user SID,\n"
-    "      TAB, the ticked boxes joined with \",\", TAB, the number of target lines, TAB, restored or -;\n"
-    "      --prune deletes all but the newest KEEP journals first (exit status 3 while another run holds\n"
-    "      the run lock)\n"
-    "  vorlisk-cli restore [ID] [--dry-run] [--force]\n"
-    "      puts back what the run ID found (Windows only; unelevated, a run of the user's own journal\n"
-    "      folder; without ID the newest apply or undo run that no later restore has restored),\n"
-    "      walking its journal backwards: a target that still holds what the run left gets its old state\n"
-    "      back, one changed since is skipped unless --force; --dry-run only tells. One line per journal\n"
-    "      line: box, TAB, kind, TAB, root, TAB, target, TAB, value name, TAB, restored|unchanged|skipped|\n"
-    "      forced|not-restorable|other-user|failed. Exit status 0 when everything restorable is back,\n"
-    "      1 otherwise, 2 for an unknown id or a refused journal, 3 while another run holds the run lock\n"
-    "  --lang chooses the language of the captions (and explanations): zh or en. Without it, the\n"
-    "      Language of section [Options] of the --settings file; else, on Windows, that of the\n"
-    "      Settings.ini beside vorlisk-cli.exe (the window's choice, where they share a folder), else\n"
-    "      the user's display language (Chinese: zh, any other: en); elsewhere zh. In the files letter\n"
-    "      case does not count, and a value other than zh or en counts as none\n"
-    "  --scope machine|user|all: only the steps that act for the machine (HKLM, services, tasks,\n"
-    "      firewall, hosts file, hibernation) or for the signed-in user (HKCU, HKCR, app packages, the\n"
-    "      user's files, processes, explorer, the OneDrive removal); a tweak of both kinds has a part in\n"
-    "      each, with its queries and its tail; all, the default, is both. As SYSTEM, apply and status\n"
-    "      need --scope machine\n"
-    "  vorlisk-cli --help\n"
-    "  vorlisk-cli --version\n"
-    "      one line: vorlisk-cli, the version and the build (x86-64, x86, or a native build's system)\n";
-
 // The build that --version names: the Windows builds by their processor, a native build by its
 // system and processor.
 #if defined(_WIN32)
@@ -94,8 +42,10 @@ struct UsageError {
     std::string message;
 };
 
+struct Command;
+
 struct Options {
-    std::string command;
+    const Command* command = nullptr;  // its row of kCommands
     bool undo = false;
     std::optional<std::wstring> select;
     std::optional<std::wstring> settings;
@@ -126,76 +76,6 @@ std::size_t WholeNumber(const std::wstring& text) {
         number = number * 10 + static_cast<std::size_t>(digit - L'0');
     }
     return number;
-}
-
-Options Parse(const std::vector<std::wstring>& args) {
-    Options o;
-    if (args.empty()) throw UsageError{"missing command (list, plan, export, apply, status, runs or restore); see --help"};
-    o.command = ToUtf8(args[0]);
-    if (o.command != "list" && o.command != "plan" && o.command != "export" && o.command != "apply" &&
-        o.command != "status" && o.command != "runs" && o.command != "restore")
-        throw UsageError{"unknown command " + Quoted(args[0]) + "; see --help"};
-    const bool list = o.command == "list", apply = o.command == "apply", status = o.command == "status",
-               exportReg = o.command == "export";
-    // export answers the run's queries as plan does: the same machine options.
-    const bool plan = o.command == "plan" || exportReg;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::wstring& option = args[i];
-        auto value = [&]() -> std::wstring {
-            if (i + 1 >= args.size()) throw UsageError{"option " + Quoted(option) + " needs a value"};
-            return args[++i];
-        };
-        if ((plan || apply || status) && option == L"--undo") o.undo = true;
-        else if ((plan || apply || status) && option == L"--select") o.select = value();
-        else if ((plan || apply || status) && option == L"--settings") o.settings = value();
-        else if ((plan || apply || status) && option == L"--scope") {
-            const std::wstring v = value();
-            if (v != L"machine" && v != L"user" && v != L"all")
-                throw UsageError{"--scope must be machine, user or all, not " + Quoted(v)};
-            o.scope = v == L"all" ? std::nullopt : std::optional<Scope>(v == L"machine" ? Scope::Machine : Scope::User);
-        }
-        else if (apply && option == L"--restore-point") o.restorePoint = true;
-        else if (status && option == L"--steps") o.steps = true;
-        else if (list && option == L"--explain") o.explain = true;
-        else if (exportReg && option == L"--format") {
-            const std::wstring v = value();
-            if (v != L"reg") throw UsageError{"--format must be reg, not " + Quoted(v)};
-            o.format = v;
-        } else if (exportReg && option == L"--out") o.outFile = value();
-        else if (o.command == "runs" && option == L"--prune") o.prune = WholeNumber(value());
-        else if (o.command == "restore" && option == L"--dry-run") o.dryRun = true;
-        else if (o.command == "restore" && option == L"--force") o.force = true;
-        else if (o.command == "restore" && !o.runId && !option.starts_with(L"-")) {
-            // Only an id exactly as the journals are named: never a path to somewhere else.
-            if (!IsRunId(option)) throw UsageError{"no run has the id " + Quoted(option)};
-            o.runId = option;
-        }
-        else if ((list || status || apply) && option == L"--lang") {
-            const std::wstring v = value();
-            // Exactly the codes as written: a language file's name, not a guess at one.
-            if (v != L"zh" && v != L"en") throw UsageError{"--lang must be zh or en, not " + Quoted(v)};
-            o.language = *FindBuiltInLanguage(v);
-        }
-        else if (plan && option == L"--machine") {
-            const std::wstring v = value();
-            if (v != L"described" && v != L"real") throw UsageError{"--machine must be described or real, not " + Quoted(v)};
-            o.realMachine = v == L"real";
-        } else if (plan && option == L"--os") {
-            const std::wstring v = value();
-            if (v != L"x64" && v != L"x86") throw UsageError{"--os must be x64 or x86, not " + Quoted(v)};
-            o.machine.is64BitOs = v == L"x64";
-        } else if (plan && option == L"--windows-dir") o.machine.windowsDir = value();
-        else if (plan && option == L"--running") o.machine.runningImages.push_back(value());
-        else if (plan && option == L"--existing-key") {
-            const std::wstring v = value();
-            if (v.size() < 6 || !EqualsIgnoringAsciiCase(v.substr(0, 5), L"HKCU\\"))
-                throw UsageError{"--existing-key must be HKCU\\PATH, not " + Quoted(v)};
-            o.machine.existingHkcuKeys.push_back(v.substr(4));
-        } else throw UsageError{"unknown option " + Quoted(option) + " for " + o.command + "; see --help"};
-    }
-    if (o.select && o.settings) throw UsageError{"--select and --settings exclude each other"};
-    if (exportReg && !o.format) throw UsageError{"export needs --format reg"};
-    return o;
 }
 
 // Files by their wide names through stdio, not streams (see cli/output.h).
@@ -473,11 +353,267 @@ JournalPlace JournalPlaceOf(std::optional<Identity> identity) {
     return identity == Identity::Unelevated ? JournalPlace::User : JournalPlace::Machine;
 }
 
+// ---- The commands ----
+
+// What a command's handler works with.
+struct Context {
+    Output& out;
+    Output& err;
+    const CliPlatform* platform;
+};
+
+// The --settings file's text, read once: its boxes, and for status and apply the captions' language.
+std::optional<std::wstring> SettingsText(const Options& o) {
+    return o.settings ? std::optional<std::wstring>(ReadSettingsFile(*o.settings)) : std::nullopt;
+}
+
+// As SYSTEM the user part would change SYSTEM's own hive, not a person's.
+bool RefusedAsSystem(const Options& o, std::optional<Identity> identity, Output& err) {
+    if (identity != Identity::System || o.scope == Scope::Machine) return false;
+    err << "vorlisk-cli: as SYSTEM only --scope machine is allowed\n";
+    return true;
+}
+
+int ListCommand(const Options& o, const Context& c) { return List(o, CaptionLanguage(o, std::nullopt, c.platform), c.out); }
+
+int PlanCommand(const Options& o, const Context& c) { return Plan(o, Selection(o, SettingsText(o)), c.out, c.platform); }
+
+int ExportCommand(const Options& o, const Context& c) {
+    if (!o.format) throw UsageError{"export needs --format reg"};
+    return ExportReg(o, Selection(o, SettingsText(o)), c.out, c.err, c.platform);
+}
+
+int ApplyCommand(const Options& o, const Context& c) {
+    const std::optional<Identity> identity = IdentityOf(c.platform);
+    if (RefusedAsSystem(o, identity, c.err)) return 2;
+    if (identity == Identity::Unelevated && o.scope != Scope::User)
+        throw UsageError{"apply changes the system and must run as administrator (elevated); without elevation only --scope user"};
+    const std::optional<std::wstring> settingsText = SettingsText(o);
+    const std::set<const Tweak*> ticked = Selection(o, settingsText);
+    if (!c.platform || !c.platform->apply) throw UsageError{"apply changes a Windows system and works only in the Windows build"};
+    std::vector<const Tweak*> inOrder;
+    for (const Tweak* tweak : TweaksInRunOrder())
+        if (ticked.count(tweak) && (!o.scope || HoldsStepIn(*tweak, *o.scope))) inOrder.push_back(tweak);
+    if (inOrder.empty() && !ticked.empty()) {
+        c.out << "no selected tweak has a " << ToUtf8(ScopeName(*o.scope)) << " part: nothing to do\n";
+        return 0;
+    }
+    return c.platform->apply(inOrder, {o.undo, o.restorePoint, CaptionLanguage(o, settingsText, c.platform), o.scope,
+                                       JournalPlaceOf(identity)},
+                             c.out, c.err);
+}
+
+int StatusCommand(const Options& o, const Context& c) {
+    if (RefusedAsSystem(o, IdentityOf(c.platform), c.err)) return 2;
+    const std::optional<std::wstring> settingsText = SettingsText(o);
+    return Status(o, Selection(o, settingsText), CaptionLanguage(o, settingsText, c.platform), c.out, c.err, c.platform);
+}
+
+int RunsCommand(const Options& o, const Context& c) {
+    return Runs(o, JournalPlaceOf(IdentityOf(c.platform)), c.out, c.err, c.platform);
+}
+
+int RestoreCommand(const Options& o, const Context& c) {
+    const std::optional<Identity> identity = IdentityOf(c.platform);
+    if (!c.platform || !c.platform->restore)
+        throw UsageError{"restore changes a Windows system and works only in the Windows build"};
+    return c.platform->restore({o.runId.value_or(L""), o.dryRun, o.force, JournalPlaceOf(identity)}, c.out, c.err);
+}
+
+// An option: its name, whether a value follows it, and what it sets.
+struct Option {
+    std::wstring_view name;
+    bool takesValue;
+    void (*set)(Options& o, const std::wstring& value);
+};
+
+constexpr Option kUndo{L"--undo", false, [](Options& o, const std::wstring&) { o.undo = true; }};
+constexpr Option kSelect{L"--select", true, [](Options& o, const std::wstring& v) { o.select = v; }};
+constexpr Option kSettings{L"--settings", true, [](Options& o, const std::wstring& v) { o.settings = v; }};
+constexpr Option kScope{L"--scope", true, [](Options& o, const std::wstring& v) {
+    if (v != L"machine" && v != L"user" && v != L"all")
+        throw UsageError{"--scope must be machine, user or all, not " + Quoted(v)};
+    o.scope = v == L"all" ? std::nullopt : std::optional<Scope>(v == L"machine" ? Scope::Machine : Scope::User);
+}};
+constexpr Option kRestorePoint{L"--restore-point", false, [](Options& o, const std::wstring&) { o.restorePoint = true; }};
+constexpr Option kSteps{L"--steps", false, [](Options& o, const std::wstring&) { o.steps = true; }};
+constexpr Option kExplain{L"--explain", false, [](Options& o, const std::wstring&) { o.explain = true; }};
+constexpr Option kFormat{L"--format", true, [](Options& o, const std::wstring& v) {
+    if (v != L"reg") throw UsageError{"--format must be reg, not " + Quoted(v)};
+    o.format = v;
+}};
+constexpr Option kOut{L"--out", true, [](Options& o, const std::wstring& v) { o.outFile = v; }};
+constexpr Option kPrune{L"--prune", true, [](Options& o, const std::wstring& v) { o.prune = WholeNumber(v); }};
+constexpr Option kDryRun{L"--dry-run", false, [](Options& o, const std::wstring&) { o.dryRun = true; }};
+constexpr Option kForce{L"--force", false, [](Options& o, const std::wstring&) { o.force = true; }};
+constexpr Option kLang{L"--lang", true, [](Options& o, const std::wstring& v) {
+    // Exactly the codes as written: a language file's name, not a guess at one.
+    if (v != L"zh" && v != L"en") throw UsageError{"--lang must be zh or en, not " + Quoted(v)};
+    o.language = *FindBuiltInLanguage(v);
+}};
+constexpr Option kMachine{L"--machine", true, [](Options& o, const std::wstring& v) {
+    if (v != L"described" && v != L"real") throw UsageError{"--machine must be described or real, not " + Quoted(v)};
+    o.realMachine = v == L"real";
+}};
+constexpr Option kOs{L"--os", true, [](Options& o, const std::wstring& v) {
+    if (v != L"x64" && v != L"x86") throw UsageError{"--os must be x64 or x86, not " + Quoted(v)};
+    o.machine.is64BitOs = v == L"x64";
+}};
+constexpr Option kWindowsDir{L"--windows-dir", true, [](Options& o, const std::wstring& v) { o.machine.windowsDir = v; }};
+constexpr Option kRunning{L"--running", true, [](Options& o, const std::wstring& v) { o.machine.runningImages.push_back(v); }};
+constexpr Option kExistingKey{L"--existing-key", true, [](Options& o, const std::wstring& v) {
+    if (v.size() < 6 || !EqualsIgnoringAsciiCase(v.substr(0, 5), L"HKCU\\"))
+        throw UsageError{"--existing-key must be HKCU\\PATH, not " + Quoted(v)};
+    o.machine.existingHkcuKeys.push_back(v.substr(4));
+}};
+
+// The options of each command. export answers the run's queries as plan does: the same machine options.
+constexpr const Option* kListOptions[] = {&kExplain, &kLang};
+constexpr const Option* kPlanOptions[] = {&kUndo, &kSelect, &kSettings, &kScope, &kMachine,
+                                          &kOs, &kWindowsDir, &kRunning, &kExistingKey};
+constexpr const Option* kExportOptions[] = {&kUndo, &kSelect, &kSettings, &kScope, &kMachine, &kOs,
+                                            &kWindowsDir, &kRunning, &kExistingKey, &kFormat, &kOut};
+constexpr const Option* kApplyOptions[] = {&kUndo, &kSelect, &kSettings, &kScope, &kRestorePoint, &kLang};
+constexpr const Option* kStatusOptions[] = {&kUndo, &kSelect, &kSettings, &kScope, &kSteps, &kLang};
+constexpr const Option* kRunsOptions[] = {&kPrune};
+constexpr const Option* kRestoreOptions[] = {&kDryRun, &kForce};
+
+// Each command's lines of --help, after "  vorlisk-cli NAME".
+constexpr std::string_view kListUsage =
+    " [--lang zh|en] [--explain]\n"
+    "      one line per tweak in box-number order: box, TAB, page (0-5), TAB, default (1/0), TAB, caption;\n"
+    "      --explain adds a TAB and the tweak's explanation\n";
+constexpr std::string_view kPlanUsage =
+    " [--undo] [--select default|all|none|LIST | --settings FILE] [--scope SCOPE]\n"
+    "                   [--machine described|real] [--os x64|x86] [--windows-dir DIR]\n"
+    "                   [--running PATH]... [--existing-key HKCU\\PATH]...\n"
+    "      prints every call that a run would make, in order, without changing anything;\n"
+    "      LIST is a comma-separated list of box names such as CheckBox1,CheckBox12\n"
+    "      FILE is a Settings.ini in ANSI, or in UTF-8 or UTF-16LE with a byte-order mark\n";
+constexpr std::string_view kExportUsage =
+    " --format reg [--undo] [--select ...|--settings FILE] [--scope SCOPE]\n"
+    "                     [machine options as for plan] [--out FILE]\n"
+    "      writes the registry steps of the selection as a .reg file (UTF-16LE) to FILE or stdout; every\n"
+    "      other step, and each query with its answer, is a comment line where the run would make it\n";
+constexpr std::string_view kApplyUsage =
+    " [--undo] [--select ...|--settings FILE] [--scope SCOPE] [--restore-point] [--lang zh|en]\n"
+    "      carries out the run on this machine (Windows only, as administrator; --scope user also without\n"
+    "      elevation, its journal then in %LOCALAPPDATA%\\Vorlisk\\Journal), then reads back what its\n"
+    "      steps changed: a step whose change did not hold counts as failed; every change is first\n"
+    "      written to the run's journal; exit status 3 while another run is under way\n";
+constexpr std::string_view kStatusUsage =
+    " [--undo] [--select ...|--settings FILE] [--scope SCOPE] [--steps] [--lang zh|en]\n"
+    "      reads this machine (Windows only; no elevation needed) and prints one line per selected\n"
+    "      tweak: box, TAB, applied|not-applied|partly|unknown|n/a, TAB, caption; with --undo, against\n"
+    "      what an undo run would leave; --steps adds a line per target below each tweak. Exit\n"
+    "      status 0 when every tweak is applied or n/a, 1 otherwise, 2 for bad input\n";
+constexpr std::string_view kRunsUsage =
+    " [--prune KEEP]\n"
+    "      lists the journals of the runs on this machine (Windows only; unelevated, the user's own),\n"
+    "      newest first, one line each: id, TAB, start time (UTC), TAB, apply|undo|restore, TAB, user SID,\n"
+    "      TAB, the ticked boxes joined with \",\", TAB, the number of target lines, TAB, restored or -;\n"
+    "      --prune deletes all but the newest KEEP journals first (exit status 3 while another run holds\n"
+    "      the run lock)\n";
+constexpr std::string_view kRestoreUsage =
+    " [ID] [--dry-run] [--force]\n"
+    "      puts back what the run ID found (Windows only; unelevated, a run of the user's own journal\n"
+    "      folder; without ID the newest apply or undo run that no later restore has restored),\n"
+    "      walking its journal backwards: a target that still holds what the run left gets its old state\n"
+    "      back, one changed since is skipped unless --force; --dry-run only tells. One line per journal\n"
+    "      line: box, TAB, kind, TAB, root, TAB, target, TAB, value name, TAB, restored|unchanged|skipped|\n"
+    "      forced|not-restorable|other-user|failed. Exit status 0 when everything restorable is back,\n"
+    "      1 otherwise, 2 for an unknown id or a refused journal, 3 while another run holds the run lock\n";
+
+struct Command {
+    std::string_view name;
+    std::span<const Option* const> options;
+    bool takesRunId;         // one argument that is no option: the id of a run
+    std::string_view usage;  // its lines of --help after "  vorlisk-cli NAME"
+    int (*run)(const Options& o, const Context& c);
+};
+// A new command: its options above, its usage, a handler and its row here.
+constexpr Command kCommands[] = {
+    {"list", kListOptions, false, kListUsage, ListCommand},
+    {"plan", kPlanOptions, false, kPlanUsage, PlanCommand},
+    {"export", kExportOptions, false, kExportUsage, ExportCommand},
+    {"apply", kApplyOptions, false, kApplyUsage, ApplyCommand},
+    {"status", kStatusOptions, false, kStatusUsage, StatusCommand},
+    {"runs", kRunsOptions, false, kRunsUsage, RunsCommand},
+    {"restore", kRestoreOptions, true, kRestoreUsage, RestoreCommand},
+};
+
+// The end of --help, after every command's lines.
+constexpr std::string_view kUsageOfAll =
+    "  --lang chooses the language of the captions (and explanations): zh or en. Without it, the\n"
+    "      Language of section [Options] of the --settings file; else, on Windows, that of the\n"
+    "      Settings.ini beside vorlisk-cli.exe (the window's choice, where they share a folder), else\n"
+    "      the user's display language (Chinese: zh, any other: en); elsewhere zh. In the files letter\n"
+    "      case does not count, and a value other than zh or en counts as none\n"
+    "  --scope machine|user|all: only the steps that act for the machine (HKLM, services, tasks,\n"
+    "      firewall, hosts file, hibernation) or for the signed-in user (HKCU, HKCR, app packages, the\n"
+    "      user's files, processes, explorer, the OneDrive removal); a tweak of both kinds has a part in\n"
+    "      each, with its queries and its tail; all, the default, is both. As SYSTEM, apply and status\n"
+    "      need --scope machine\n"
+    "  vorlisk-cli --help\n"
+    "  vorlisk-cli --version\n"
+    "      one line: vorlisk-cli, the version and the build (x86-64, x86, or a native build's system)\n";
+
+std::string Usage() {
+    std::string text = "usage:\n";
+    for (const Command& command : kCommands) {
+        text += "  vorlisk-cli ";
+        text += command.name;
+        text += command.usage;
+    }
+    text += kUsageOfAll;
+    return text;
+}
+
+// "list, plan, ... or restore".
+std::string CommandNames() {
+    std::string names;
+    for (const Command& command : kCommands) {
+        if (!names.empty()) names += &command == std::end(kCommands) - 1 ? " or " : ", ";
+        names += command.name;
+    }
+    return names;
+}
+
+Options Parse(const std::vector<std::wstring>& args) {
+    Options o;
+    if (args.empty()) throw UsageError{"missing command (" + CommandNames() + "); see --help"};
+    const std::string name = ToUtf8(args[0]);
+    for (const Command& command : kCommands)
+        if (command.name == name) o.command = &command;
+    if (!o.command) throw UsageError{"unknown command " + Quoted(args[0]) + "; see --help"};
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::wstring& option = args[i];
+        const auto known = std::find_if(o.command->options.begin(), o.command->options.end(),
+                                        [&](const Option* rule) { return rule->name == option; });
+        if (known != o.command->options.end()) {
+            std::wstring value;
+            if ((*known)->takesValue) {
+                if (i + 1 >= args.size()) throw UsageError{"option " + Quoted(option) + " needs a value"};
+                value = args[++i];
+            }
+            (*known)->set(o, value);
+        } else if (o.command->takesRunId && !o.runId && !option.starts_with(L"-")) {
+            // Only an id exactly as the journals are named: never a path to somewhere else.
+            if (!IsRunId(option)) throw UsageError{"no run has the id " + Quoted(option)};
+            o.runId = option;
+        } else {
+            throw UsageError{"unknown option " + Quoted(option) + " for " + name + "; see --help"};
+        }
+    }
+    if (o.select && o.settings) throw UsageError{"--select and --settings exclude each other"};
+    return o;
+}
+
 }  // namespace
 
 int RunCli(const std::vector<std::wstring>& args, Output& out, Output& err, const CliPlatform* platform) {
     if (!args.empty() && (args[0] == L"--help" || args[0] == L"-h" || args[0] == L"help")) {
-        out << kUsage;
+        out << Usage();
         return 0;
     }
     if (!args.empty() && args[0] == L"--version") {
@@ -486,39 +622,7 @@ int RunCli(const std::vector<std::wstring>& args, Output& out, Output& err, cons
     }
     try {
         const Options o = Parse(args);
-        if (o.command == "list") return List(o, CaptionLanguage(o, std::nullopt, platform), out);
-        const std::optional<Identity> identity = IdentityOf(platform);
-        // As SYSTEM the user part would change SYSTEM's own hive, not a person's.
-        if ((o.command == "apply" || o.command == "status") && identity == Identity::System && o.scope != Scope::Machine) {
-            err << "vorlisk-cli: as SYSTEM only --scope machine is allowed\n";
-            return 2;
-        }
-        if (o.command == "apply" && identity == Identity::Unelevated && o.scope != Scope::User)
-            throw UsageError{"apply changes the system and must run as administrator (elevated); without elevation only --scope user"};
-        if (o.command == "runs") return Runs(o, JournalPlaceOf(identity), out, err, platform);
-        if (o.command == "restore") {
-            if (!platform || !platform->restore)
-                throw UsageError{"restore changes a Windows system and works only in the Windows build"};
-            return platform->restore({o.runId.value_or(L""), o.dryRun, o.force, JournalPlaceOf(identity)}, out, err);
-        }
-        // The --settings file, read once: its boxes, and for status and apply the captions' language.
-        const std::optional<std::wstring> settingsText =
-            o.settings ? std::optional<std::wstring>(ReadSettingsFile(*o.settings)) : std::nullopt;
-        const std::set<const Tweak*> ticked = Selection(o, settingsText);
-        if (o.command == "plan") return Plan(o, ticked, out, platform);
-        if (o.command == "export") return ExportReg(o, ticked, out, err, platform);
-        if (o.command == "status") return Status(o, ticked, CaptionLanguage(o, settingsText, platform), out, err, platform);
-        if (!platform || !platform->apply) throw UsageError{"apply changes a Windows system and works only in the Windows build"};
-        std::vector<const Tweak*> inOrder;
-        for (const Tweak* tweak : TweaksInRunOrder())
-            if (ticked.count(tweak) && (!o.scope || HoldsStepIn(*tweak, *o.scope))) inOrder.push_back(tweak);
-        if (inOrder.empty() && !ticked.empty()) {
-            out << "no selected tweak has a " << ToUtf8(ScopeName(*o.scope)) << " part: nothing to do\n";
-            return 0;
-        }
-        return platform->apply(inOrder, {o.undo, o.restorePoint, CaptionLanguage(o, settingsText, platform), o.scope,
-                                         JournalPlaceOf(identity)},
-                               out, err);
+        return o.command->run(o, {out, err, platform});
     } catch (const UsageError& e) {
         err << "vorlisk-cli: " << e.message << '\n';
         return 2;

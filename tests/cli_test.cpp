@@ -735,6 +735,65 @@ TEST(CliHelp, VersionNamesTheBuild) {
     }
 }
 
+// Which command takes which option, and --help names each of them in the command's own lines.
+struct CommandOptions {
+    std::string name;
+    std::vector<std::wstring> options;  // restore's run id among them
+};
+const std::vector<std::wstring> kSelection = {L"--undo", L"--select", L"--settings", L"--scope"};
+const std::vector<std::wstring> kMachineOptions = {L"--machine", L"--os", L"--windows-dir", L"--running", L"--existing-key"};
+std::vector<std::wstring> Joined(std::initializer_list<std::vector<std::wstring>> parts) {
+    std::vector<std::wstring> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+const CommandOptions kCommandOptions[] = {
+    {"list", {L"--lang", L"--explain"}},
+    {"plan", Joined({kSelection, kMachineOptions})},
+    {"export", Joined({kSelection, kMachineOptions, {L"--format", L"--out"}})},
+    {"apply", Joined({kSelection, {L"--restore-point", L"--lang"}})},
+    {"status", Joined({kSelection, {L"--steps", L"--lang"}})},
+    {"runs", {L"--prune"}},
+    {"restore", {L"20261215-083015-123", L"--dry-run", L"--force"}},
+};
+
+TEST(CliParse, EachCommandTakesItsOwnOptionsAndRefusesTheOthers) {
+    std::vector<std::wstring> every;
+    for (const CommandOptions& command : kCommandOptions) every = Joined({every, command.options});
+    for (const CommandOptions& command : kCommandOptions) {
+        for (const std::wstring& option : every) {
+            const bool takes = std::find(command.options.begin(), command.options.end(), option) != command.options.end();
+            const std::string refusal = "vorlisk-cli: unknown option '" + ToUtf8(option) + "' for " + command.name + "; see --help\n";
+            const Result r = Cli({std::wstring(command.name.begin(), command.name.end()), option});
+            EXPECT_EQ(r.err == refusal, !takes) << command.name << " " << ToUtf8(option) << ": " << r.err;
+        }
+    }
+    EXPECT_EQ(Cli({}).err, "vorlisk-cli: missing command (list, plan, export, apply, status, runs or restore); see --help\n");
+}
+
+TEST(CliHelp, NamesEachCommandInItsOrderWithItsOptions) {
+    const std::string usage = Cli({L"--help"}).out;
+    ASSERT_EQ(usage.rfind("usage:\n", 0), 0u);
+    std::size_t from = 0;
+    for (const CommandOptions& command : kCommandOptions) {
+        const std::size_t begin = usage.find("\n  vorlisk-cli " + command.name + " ", from);
+        ASSERT_NE(begin, std::string::npos) << command.name;
+        std::size_t end = begin + 1;  // the next line indented by two spaces only
+        while ((end = usage.find("\n  ", end + 1)) != std::string::npos && usage[end + 3] == ' ') {}
+        const std::string lines = usage.substr(begin, end - begin);
+        for (const std::wstring& option : command.options) {
+            // export's machine options are plan's, and a run id is ID.
+            const bool named = command.name == "export" && std::count(kMachineOptions.begin(), kMachineOptions.end(), option);
+            const std::string shown = option.starts_with(L"--") ? ToUtf8(option) : "[ID]";
+            EXPECT_TRUE(named || lines.find(shown) != std::string::npos) << command.name << " " << shown;
+        }
+        from = begin + 1;
+    }
+    EXPECT_NE(usage.find("machine options as for plan"), std::string::npos);
+    EXPECT_TRUE(usage.ends_with("  vorlisk-cli --help\n  vorlisk-cli --version\n"
+                                "      one line: vorlisk-cli, the version and the build (x86-64, x86, or a native build's system)\n"));
+}
+
 TEST(CliHelp, PrintsUsageOnStdout) {
     const Result r = Cli({L"--help"});
     EXPECT_EQ(r.status, 0);

@@ -45,18 +45,12 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
 
 // ---- text fields ----
 
-bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
-
 // Names and paths can hold any UTF-16 unit, lone surrogates included: every one comes back as it was.
 std::string Escape(std::wstring_view text) {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = static_cast<char32_t>(text[i]);
-        if (sizeof(wchar_t) == 2 && c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() &&
-            text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(text[++i]) - 0xDC00);
-        }
+    for (std::size_t i = 0; i < text.size();) {
+        const char32_t c = TakeCodePoint(text, i);
         switch (c) {
         case '\\': out += "\\\\"; continue;
         case '\t': out += "\\t"; continue;
@@ -113,21 +107,10 @@ std::optional<std::wstring> Unescape(std::string_view text) {
             ++i;
             continue;
         }
-        std::size_t length = 0;
-        char32_t c = 0, minimum = 0;
-        if ((b & 0xE0) == 0xC0) length = 2, c = b & 0x1F, minimum = 0x80;
-        else if ((b & 0xF0) == 0xE0) length = 3, c = b & 0x0F, minimum = 0x800;
-        else if ((b & 0xF8) == 0xF0) length = 4, c = b & 0x07, minimum = 0x10000;
-        else return std::nullopt;
-        if (i + length > text.size()) return std::nullopt;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return std::nullopt;
-            c = c << 6 | (next & 0x3F);
-        }
-        if (c < minimum || c > 0x10FFFF || IsSurrogate(c)) return std::nullopt;
-        AppendWide(out, c);
-        i += length;
+        const std::optional<Utf8Char> c = DecodeUtf8At(text, i);
+        if (!c) return std::nullopt;
+        AppendWide(out, c->code);
+        i += c->length;
     }
     return out;
 }

@@ -10,12 +10,9 @@ namespace vorlisk {
 
 namespace {
 
-// UTF-16LE code units, whatever the host's wchar_t size (4 bytes on Linux).
+// A string value's text without its terminating NULs.
 std::wstring Utf16Text(const std::string& bytes) {
-    std::wstring text;
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
-        text.push_back(static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) |
-                                            static_cast<unsigned char>(bytes[i + 1]) << 8));
+    std::wstring text = FromUtf16Le(bytes);
     while (!text.empty() && text.back() == L'\0') text.pop_back();
     return text;
 }
@@ -39,10 +36,7 @@ RegistryData DwordData(std::int32_t value) {
 
 RegistryData StringData(const std::wstring& text) {
     std::string bytes;
-    for (const wchar_t c : text) {
-        bytes.push_back(static_cast<char>(c & 0xFF));
-        bytes.push_back(static_cast<char>((c >> 8) & 0xFF));
-    }
+    AppendUtf16Le(bytes, text);
     bytes.append(2, '\0');
     return {kRegSz, bytes};
 }

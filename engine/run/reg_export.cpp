@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "engine/base/text.h"
 
 namespace vorlisk {
 
@@ -81,22 +82,9 @@ std::vector<std::wstring> RegFileLines(const std::vector<RecordedCall>& calls, c
 
 std::string RegFileBytes(const std::vector<std::wstring>& lines) {
     std::string bytes = "\xFF\xFE";
-    const auto unit = [&bytes](char16_t u) {
-        bytes += static_cast<char>(u & 0xFF);
-        bytes += static_cast<char>(u >> 8);
-    };
     for (const std::wstring& line : lines) {
-        for (const wchar_t c : line) {
-            const auto code = static_cast<char32_t>(c);
-            if (code <= 0xFFFF) {
-                unit(static_cast<char16_t>(code));  // a 16-bit wchar_t is already UTF-16
-            } else {
-                unit(static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10)));
-                unit(static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
-            }
-        }
-        unit(u'\r');
-        unit(u'\n');
+        AppendUtf16Le(bytes, line);
+        AppendUtf16Le(bytes, L"\r\n");
     }
     return bytes;
 }

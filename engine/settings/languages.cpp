@@ -76,12 +76,11 @@ struct TextFileParser {
                 problem(std::string(key) + ": empty text");
                 continue;
             }
-            std::wstring wide = FromUtf8(*text);
-            if (ToUtf8(wide) != *text) {  // FromUtf8 turned a bad sequence into U+FFFD
+            if (FirstInvalidUtf8(*text)) {
                 problem(std::string(key) + ": not UTF-8");
                 continue;
             }
-            if (!result.texts.texts_.emplace(std::string(key), std::move(wide)).second)
+            if (!result.texts.texts_.emplace(std::string(key), FromUtf8(*text)).second)
                 problem(std::string(key) + ": key seen before");
         }
         return result;

@@ -102,43 +102,6 @@ std::vector<Line<Char>> SectionLines(View<Char> file, std::wstring_view section)
     return lines;
 }
 
-std::optional<std::size_t> FirstInvalidUtf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const auto b = static_cast<std::uint8_t>(text[i]);
-        const int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-        if (extra < 0 || i + extra >= text.size()) return i;
-        char32_t c = extra == 0 ? b : b & (0x7F >> (extra + 1));
-        for (int k = 1; k <= extra; ++k) {
-            const auto cont = static_cast<std::uint8_t>(text[i + k]);
-            if ((cont & 0xC0) != 0x80) return i;
-            c = (c << 6) | (cont & 0x3F);
-        }
-        static const char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
-        if (c < kMinimum[extra] || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) return i;
-        i += extra + 1;
-    }
-    return std::nullopt;
-}
-
-std::wstring FromUtf16Le(std::string_view bytes) {
-    auto unit = [&](std::size_t i) {
-        return static_cast<char32_t>(static_cast<std::uint8_t>(bytes[i]) | static_cast<std::uint8_t>(bytes[i + 1]) << 8);
-    };
-    std::wstring out;
-    out.reserve(bytes.size() / 2);
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        char32_t c = unit(i);
-        if constexpr (sizeof(wchar_t) == 4) {
-            if (c >= 0xD800 && c < 0xDC00 && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 && unit(i + 2) < 0xE000) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
-                i += 2;
-            }
-        }
-        out += static_cast<wchar_t>(c);
-    }
-    return out;
-}
-
 }  // namespace
 
 std::optional<std::wstring> FindProfileValue(std::wstring_view fileText, std::wstring_view section,

@@ -39,9 +39,8 @@ std::optional<std::size_t> WholeSize(const Handle& file, DWORD& error) {
 
 }  // namespace
 
-std::optional<std::string> ReadWholeFile(const std::wstring& path, DWORD& error) {
-    const Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+std::optional<std::string> ReadWholeFile(const std::wstring& path, DWORD& error, DWORD share) {
+    const Handle file(CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     return ReadWholeFile(file, error);
 }
 

@@ -13,9 +13,9 @@
 
 namespace vorlisk {
 
-// The whole file, opened so that others may read it but not write it meanwhile. On failure `error`
-// holds the reason, taken before the handle closes.
-std::optional<std::string> ReadWholeFile(const std::wstring& path, DWORD& error);
+// The whole file, opened so that others may do what `share` allows meanwhile (by default read it,
+// not write it). On failure `error` holds the reason, taken before the handle closes.
+std::optional<std::string> ReadWholeFile(const std::wstring& path, DWORD& error, DWORD share = FILE_SHARE_READ);
 // The whole of a file opened already (for reading, at its start), so that what was checked on the
 // handle is what is read.
 std::optional<std::string> ReadWholeFile(const Handle& file, DWORD& error);
