@@ -96,7 +96,7 @@ struct UsageError {
 
 struct Options {
     std::string command;
-    bool undo = false;
+    RunMode mode = RunMode::Apply;  // --undo
     std::optional<std::wstring> select;
     std::optional<std::wstring> settings;
     bool realMachine = false;
@@ -145,7 +145,7 @@ Options Parse(const std::vector<std::wstring>& args) {
             if (i + 1 >= args.size()) throw UsageError{"option " + Quoted(option) + " needs a value"};
             return args[++i];
         };
-        if ((plan || apply || status) && option == L"--undo") o.undo = true;
+        if ((plan || apply || status) && option == L"--undo") o.mode = RunMode::Undo;
         else if ((plan || apply || status) && option == L"--select") o.select = value();
         else if ((plan || apply || status) && option == L"--settings") o.settings = value();
         else if ((plan || apply || status) && option == L"--scope") {
@@ -354,7 +354,7 @@ std::vector<RecordedCall> RecordRun(const Options& o, const std::set<const Tweak
     RunObserver observer;
     observer.isTicked = [&](const Tweak& t) { return ticked.count(&t) != 0; };
     observer.beforeTweak = [&](const Tweak& t) { recorder->SetCurrentTweak(t.Control); };
-    RunTweaks(TweaksInRunOrder(), *recorder, observer, o.undo ? RunMode::Undo : RunMode::Apply, nullptr, o.scope);
+    RunTweaks(TweaksInRunOrder(), *recorder, observer, o.mode, nullptr, o.scope);
     return recorder->Calls();
 }
 
@@ -371,7 +371,7 @@ int ExportReg(const Options& o, const std::set<const Tweak*>& ticked, Output& ou
     for (const Tweak* tweak : TweaksInRunOrder())
         if (ticked.count(tweak)) boxes += (boxes.empty() ? L"" : L",") + tweak->Control;
     const std::wstring description = std::wstring(L"Vorlisk: the registry steps of an ") +
-                                     (o.undo ? L"undo" : L"apply") + L" run of " +
+                                     (o.mode == RunMode::Undo ? L"undo" : L"apply") + L" run of " +
                                      (boxes.empty() ? std::wstring(L"no box") : boxes) + L", queries answered for " +
                                      (o.realMachine ? L"this machine" : L"the described machine") +
                                      (o.scope ? std::wstring(L"; only the ") + ScopeName(*o.scope) + L" part" : L"");
@@ -399,7 +399,7 @@ int Status(const Options& o, const std::set<const Tweak*>& ticked, std::string_v
     std::string text;
     for (const Tweak* tweak : TweaksInRunOrder()) {
         if (!ticked.count(tweak) || (o.scope && !HoldsStepIn(*tweak, *o.scope))) continue;
-        const TweakStatus status = ReadTweakStatus(*tweak, o.undo, *system, o.scope);
+        const TweakStatus status = ReadTweakStatus(*tweak, o.mode == RunMode::Undo, *system, o.scope);
         allApplied = allApplied && (status.state == TweakState::Applied || status.state == TweakState::NotApplicable);
         text += ToUtf8(tweak->Control + L"\t" + StateName(status.state) + L"\t" + BoxCaptionIn(*tweak, kThisBuild, language)) + "\n";
         if (o.steps)
@@ -516,7 +516,7 @@ int RunCli(const std::vector<std::wstring>& args, Output& out, Output& err, cons
             out << "no selected tweak has a " << ToUtf8(ScopeName(*o.scope)) << " part: nothing to do\n";
             return 0;
         }
-        return platform->apply(inOrder, {o.undo, o.restorePoint, CaptionLanguage(o, settingsText, platform), o.scope,
+        return platform->apply(inOrder, {o.mode, o.restorePoint, CaptionLanguage(o, settingsText, platform), o.scope,
                                          JournalPlaceOf(identity)},
                                out, err);
     } catch (const UsageError& e) {
