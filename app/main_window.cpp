@@ -9,6 +9,7 @@
 #include "app/run_report.h"
 #include "app/session_end.h"
 #include "app/settings_ini.h"
+#include "app/shell_links.h"
 #include "app/window_run.h"
 #include "catalogue/language_captions.h"
 #include "engine/model/start_decision.h"
@@ -16,10 +17,9 @@
 #include "engine/run/state.h"
 #include "engine/settings/languages.h"
 #include "engine/windows/base/system_facts.h"
+#include "engine/windows/journal/machine_run.h"
 #include "engine/windows/journal/restore_point_record.h"
 #include "engine/windows/reads/read_connections.h"
-#include "engine/windows/system/pause_clock.h"
-#include "engine/windows/system/restore_point.h"
 #include "engine/windows/system/system_actions.h"
 
 namespace vorlisk {
@@ -298,59 +298,47 @@ void TForm1::Button2Click() {
         UndoMode = 0;
         return;
     }
+    // The Undo button's flag becomes the run's mode here, once.
+    const RunMode mode = UndoMode != 0 ? RunMode::Undo : RunMode::Apply;
     // One run at a time, journalled; a refusal has been told, and nothing was changed.
-    std::unique_ptr<WindowRun> journalled = WindowRun::Begin(Handle(), UndoMode != 0 ? RunKind::Undo : RunKind::Apply,
-                                                             [this](const Tweak& t) { return IsTicked(t); });
+    std::unique_ptr<WindowRun> journalled =
+        WindowRun::Begin(Handle(), mode, [this](const Tweak& t) { return IsTicked(t); });
     if (!journalled) return ReturnToIdle();
     EnableWindow(apply, FALSE);
     EnableWindow(undo, FALSE);
     SetRefreshEnabled(false);
-    std::vector<TweakOutcome> outcomes;
+    std::optional<std::vector<TweakOutcome>> outcomes;
     try {
         SaveSelection();
-        const auto run = [&] {
-            SetMarquee(bar, true);
-            RunObserver observer;
-            observer.isTicked = [this](const Tweak& tweak) { return IsTicked(tweak); };
-            const RunPauseTimer pauses;  // one timer, and one raised resolution where needed, per run
-            outcomes = RunTweaks(TweaksInRunOrder(), system_, observer, UndoMode != 0 ? RunMode::Undo : RunMode::Apply,
-                                 &journalled->Journal());
+        MachineRun run;
+        run.tweaks = TweaksInRunOrder();
+        run.mode = mode;
+        run.observer.isTicked = [this](const Tweak& tweak) { return IsTicked(tweak); };
+        run.wantsRestorePoint = [] {
+            return MessageBoxW(nullptr, L"Do you want to create a system restore point?", kApplicationTitle,
+                               MB_YESNO | MB_ICONINFORMATION | MB_SETFOREGROUND | MB_TOPMOST) == IDYES;
         };
-        if (MessageBoxW(nullptr, L"Do you want to create a system restore point?", kApplicationTitle,
-                        MB_YESNO | MB_ICONINFORMATION | MB_SETFOREGROUND | MB_TOPMOST) == IDYES) {
-            SetMarquee(bar, true);
-            SrClientRestorePoints client;
-            NativeMachineRegistry registry;
-            JournalFolderFrequencyRecord record(journalled->Folder());
-            ZeroCreationFrequency frequency(registry, record);
-            const auto continueWithout = [] {
-                return MessageBoxW(nullptr, kRestorePointFailedQuestion, kApplicationTitle,
-                                   MB_YESNO | MB_ICONWARNING | MB_SETFOREGROUND | MB_TOPMOST) == IDYES;
-            };
-            // The request may take tens of seconds: it is made on a worker thread while the window
-            // answers, its buttons still disabled; a close meanwhile waits for the run, as during
-            // any run. The point is ended when the run returns or throws, before the final question.
-            if (!RunInRestorePoint(client, frequency, continueWithout, run, RunReadsWhilePumping)) {
-                ReturnToIdle();  // nothing was changed
-                return;
-            }
-        } else {
-            run();
-        }
-        // What the steps left is read back, the window answering meanwhile: a change that did not
-        // hold is a failed step.
-        RunReadsWhilePumping([&] { outcomes = VerifyRun(std::move(outcomes), system_); });
+        run.continueWithoutPoint = [] {
+            return MessageBoxW(nullptr, kRestorePointFailedQuestion, kApplicationTitle,
+                               MB_YESNO | MB_ICONWARNING | MB_SETFOREGROUND | MB_TOPMOST) == IDYES;
+        };
+        run.working = [bar] { SetMarquee(bar, true); };
+        // The restore point's request may take tens of seconds, and the journal and the read-back a
+        // moment: the window answers meanwhile, its buttons still disabled; a close waits for the run.
+        run.pumped = RunReadsWhilePumping;
+        outcomes = RunOnMachine(run, journalled->Session(), system_);
     } catch (...) {
         // The error box follows; the window must not stay half-disabled until a restart.
         ReturnToIdle();
         throw;
     }
+    if (!outcomes) return ReturnToIdle();  // no restore point, and the user chose to stop: nothing was changed
     ReturnToIdle();
     const RunEnd end = journalled->End();
     journalled.reset();  // a new run may start while the question is open
-    const FinalQuestion question = ComposeFinalQuestion(outcomes, kThisBuild, InterfaceLanguage(), end);
+    const FinalQuestion question = ComposeFinalQuestion(*outcomes, kThisBuild, InterfaceLanguage(), end);
     if (MessageBoxW(nullptr, question.text.c_str(), kApplicationTitle, question.flags) == IDYES)
-        ExitWindows(kRebootLettingProgramsSave);
+        RealShellAndPower().Exit(kRebootLettingProgramsSave);
 }
 
 void TForm1::Button4Click() {

@@ -4,7 +4,6 @@
 
 #include "app/main_window_layout.h"
 #include "catalogue/catalogue.h"
-#include "engine/windows/reads/read_connections.h"
 
 namespace vorlisk {
 
@@ -28,7 +27,7 @@ void TellMovedAside(const JournalFolderResult& folder) {
     Refuse(text, MB_ICONWARNING);
 }
 
-std::unique_ptr<WindowRun> WindowRun::Begin(HWND window, RunKind kind,
+std::unique_ptr<WindowRun> WindowRun::Begin(HWND window, RunMode mode,
                                             const std::function<bool(const Tweak&)>& isTicked) {
     if (runInProgress) {
         Refuse(kAnotherRunInProgress, MB_ICONWARNING);
@@ -42,7 +41,7 @@ std::unique_ptr<WindowRun> WindowRun::Begin(HWND window, RunKind kind,
         boxes.push_back(tweak->Control);
     }
     // The window's runs change the user's registry too: both locks.
-    JournalSession session = OpenJournalSession(kind, std::move(boxes), JournalPlace::Machine, UserRegistry::MayChange);
+    JournalSession session = OpenJournalSession(mode, std::move(boxes), JournalPlace::Machine, UserRegistry::MayChange);
     TellMovedAside(session.folder);
     if (session.status == JournalSession::Status::Busy) {
         Refuse(session.message, MB_ICONWARNING);  // 0x50030
@@ -53,8 +52,6 @@ std::unique_ptr<WindowRun> WindowRun::Begin(HWND window, RunKind kind,
         return nullptr;
     }
     runInProgress = true;
-    // Reading targets and flushing the journal may take a moment: the window answers meanwhile.
-    session.journal->SetRunner(RunReadsWhilePumping);
     return std::unique_ptr<WindowRun>(new WindowRun(window, std::move(session), std::move(ticked)));
 }
 

@@ -23,18 +23,17 @@ class WindowRun {
 public:
     // Nothing after a message box that said why the run may not start; nothing has changed then.
     // `window`: the main window, which holds off the end of the session for the run.
-    static std::unique_ptr<WindowRun> Begin(HWND window, RunKind kind,
+    static std::unique_ptr<WindowRun> Begin(HWND window, RunMode mode,
                                             const std::function<bool(const Tweak&)>& isTicked);
 
     ~WindowRun();
     WindowRun(const WindowRun&) = delete;
     WindowRun& operator=(const WindowRun&) = delete;
 
-    RunJournal& Journal() { return *session_.journal; }
+    // The locks, the trusted journal folder and the journal this run holds.
+    JournalSession& Session() { return session_; }
     // The tweaks ticked when the run began, and whether its walk stopped before them all.
     RunEnd End() const;
-    // The trusted journal folder whose run lock this run holds.
-    const JournalFolderResult& Folder() const { return session_.folder; }
 
 private:
     WindowRun(HWND window, JournalSession session, std::vector<const Tweak*> ticked)

@@ -46,7 +46,7 @@ struct Command;
 
 struct Options {
     const Command* command = nullptr;  // its row of kCommands
-    bool undo = false;
+    RunMode mode = RunMode::Apply;     // --undo
     std::optional<std::wstring> select;
     std::optional<std::wstring> settings;
     bool realMachine = false;
@@ -234,7 +234,7 @@ std::vector<RecordedCall> RecordRun(const Options& o, const std::set<const Tweak
     RunObserver observer;
     observer.isTicked = [&](const Tweak& t) { return ticked.count(&t) != 0; };
     observer.beforeTweak = [&](const Tweak& t) { recorder->SetCurrentTweak(t.Control); };
-    RunTweaks(TweaksInRunOrder(), *recorder, observer, o.undo ? RunMode::Undo : RunMode::Apply, nullptr, o.scope);
+    RunTweaks(TweaksInRunOrder(), *recorder, observer, o.mode, nullptr, o.scope);
     return recorder->Calls();
 }
 
@@ -251,7 +251,7 @@ int ExportReg(const Options& o, const std::set<const Tweak*>& ticked, Output& ou
     for (const Tweak* tweak : TweaksInRunOrder())
         if (ticked.count(tweak)) boxes += (boxes.empty() ? L"" : L",") + tweak->Control;
     const std::wstring description = std::wstring(L"Vorlisk: the registry steps of an ") +
-                                     (o.undo ? L"undo" : L"apply") + L" run of " +
+                                     (o.mode == RunMode::Undo ? L"undo" : L"apply") + L" run of " +
                                      (boxes.empty() ? std::wstring(L"no box") : boxes) + L", queries answered for " +
                                      (o.realMachine ? L"this machine" : L"the described machine") +
                                      (o.scope ? std::wstring(L"; only the ") + ScopeName(*o.scope) + L" part" : L"");
@@ -279,7 +279,7 @@ int Status(const Options& o, const std::set<const Tweak*>& ticked, std::string_v
     std::string text;
     for (const Tweak* tweak : TweaksInRunOrder()) {
         if (!ticked.count(tweak) || (o.scope && !HoldsStepIn(*tweak, *o.scope))) continue;
-        const TweakStatus status = ReadTweakStatus(*tweak, o.undo, *system, o.scope);
+        const TweakStatus status = ReadTweakStatus(*tweak, o.mode == RunMode::Undo, *system, o.scope);
         allApplied = allApplied && (status.state == TweakState::Applied || status.state == TweakState::NotApplicable);
         text += ToUtf8(tweak->Control + L"\t" + StateName(status.state) + L"\t" + BoxCaptionIn(*tweak, kThisBuild, language)) + "\n";
         if (o.steps)
@@ -398,7 +398,7 @@ int ApplyCommand(const Options& o, const Context& c) {
         c.out << "no selected tweak has a " << ToUtf8(ScopeName(*o.scope)) << " part: nothing to do\n";
         return 0;
     }
-    return c.platform->apply(inOrder, {o.undo, o.restorePoint, CaptionLanguage(o, settingsText, c.platform), o.scope,
+    return c.platform->apply(inOrder, {o.mode, o.restorePoint, CaptionLanguage(o, settingsText, c.platform), o.scope,
                                        JournalPlaceOf(identity)},
                              c.out, c.err);
 }
@@ -427,7 +427,7 @@ struct Option {
     void (*set)(Options& o, const std::wstring& value);
 };
 
-constexpr Option kUndo{L"--undo", false, [](Options& o, const std::wstring&) { o.undo = true; }};
+constexpr Option kUndo{L"--undo", false, [](Options& o, const std::wstring&) { o.mode = RunMode::Undo; }};
 constexpr Option kSelect{L"--select", true, [](Options& o, const std::wstring& v) { o.select = v; }};
 constexpr Option kSettings{L"--settings", true, [](Options& o, const std::wstring& v) { o.settings = v; }};
 constexpr Option kScope{L"--scope", true, [](Options& o, const std::wstring& v) {

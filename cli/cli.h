@@ -15,6 +15,7 @@
 #include "engine/journal/journal_trust.h"
 #include "engine/model/scope.h"
 #include "engine/model/system.h"
+#include "engine/run/run.h"
 
 namespace vorlisk {
 
@@ -28,7 +29,7 @@ int RunCli(const std::vector<std::wstring>& args, Output& out, Output& err,
 
 // How `apply` was asked to run.
 struct ApplyOptions {
-    bool undo = false;
+    RunMode mode = RunMode::Apply;
     bool restorePoint = false;
     std::string_view language;  // of the captions it prints: a code of engine/settings/languages.h
     std::optional<Scope> scope;  // nothing: both parts

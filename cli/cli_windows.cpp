@@ -19,6 +19,7 @@
 #include "engine/windows/base/system_facts.h"
 #include "engine/windows/journal/journal_session.h"
 #include "engine/windows/journal/machine_restore.h"
+#include "engine/windows/journal/machine_run.h"
 #include "engine/windows/journal/restore_point_record.h"
 #include "engine/windows/system/console_signals.h"
 #include "engine/windows/system/pause_clock.h"
@@ -100,9 +101,8 @@ ConsoleStop consoleStop([](ConsoleSignal signal) {
 
 // Reads back what the run changed and prints one line per tweak: "ok", or "stopped", or its failed
 // steps.
-std::vector<TweakOutcome> PrintVerified(Output& out, std::vector<TweakOutcome> outcomes, System& system,
-                                        std::string_view language) {
-    outcomes = VerifyRun(std::move(outcomes), system);
+// One line per tweak: its verified result.
+void PrintOutcomes(Output& out, const std::vector<TweakOutcome>& outcomes, std::string_view language) {
     for (const TweakOutcome& outcome : outcomes) {
         std::wstring line = outcome.tweak->Control + L"\t" + BoxCaptionIn(*outcome.tweak, kThisBuild, language) + L"\t";
         if (outcome.stopped) line += L"stopped";
@@ -115,12 +115,10 @@ std::vector<TweakOutcome> PrintVerified(Output& out, std::vector<TweakOutcome> o
         }
         Line(out, line);
     }
-    return outcomes;
 }
 
 int Apply(const std::vector<const Tweak*>& ticked, const ApplyOptions& options, Output& out,
           Output& err) {
-    const bool undo = options.undo;
     SafeStart();
     // Only apply needs COM, after the safe start has settled where DLLs come from. The restore
     // service calls back on COM's own threads: nothing here needs a single-threaded apartment.
@@ -139,8 +137,7 @@ int Apply(const std::vector<const Tweak*>& ticked, const ApplyOptions& options, 
     for (const Tweak* tweak : ticked) boxes.push_back(tweak->Control);
     // The machine's part alone leaves the user's registry to any other run of theirs.
     const UserRegistry user = options.scope == Scope::Machine ? UserRegistry::Untouched : UserRegistry::MayChange;
-    JournalSession session =
-        OpenJournalSession(undo ? RunKind::Undo : RunKind::Apply, std::move(boxes), options.journal, user);
+    JournalSession session = OpenJournalSession(options.mode, std::move(boxes), options.journal, user);
     TellMovedAside(session.folder, err);
     if (session.status == JournalSession::Status::Busy) {
         err << ToUtf8(kAnotherRunInProgress) << '\n';
@@ -151,70 +148,60 @@ int Apply(const std::vector<const Tweak*>& ticked, const ApplyOptions& options, 
         return 1;
     }
     TellUnprotected(session.folder, err);
-    RunJournal& journal = *session.journal;
 
     const std::unique_ptr<System> system = MakeWindowsSystem();
-    RunObserver observer;
-    observer.isTicked = [](const Tweak&) { return true; };
+    MachineRun run;
+    run.tweaks = ticked;
+    run.mode = options.mode;
+    run.scope = options.scope;
+    run.observer.isTicked = [](const Tweak&) { return true; };
     const Tweak* current = nullptr;
-    observer.beforeTweak = [&](const Tweak& tweak) { current = &tweak; };
-    // Each tweak is reported once the run's changes have been read back (PrintVerified).
+    run.observer.beforeTweak = [&](const Tweak& tweak) { current = &tweak; };
+    // Each tweak is reported once the run's changes have been read back.
     std::vector<TweakOutcome> done;
-    observer.afterTweak = [&](const TweakOutcome& outcome) { done.push_back(outcome); };
+    run.observer.afterTweak = [&](const TweakOutcome& outcome) { done.push_back(outcome); };
     // Ctrl+C ends the run after the step under way; the restore point and its frequency are put
     // back as after any run.
-    observer.stopRequested = [] { return consoleStop.StopRequested(); };
+    run.observer.stopRequested = [] { return consoleStop.StopRequested(); };
+    run.consoleStop = &consoleStop;
     std::optional<ConsoleSignals> signals(std::in_place, consoleStop);
-
-    std::vector<TweakOutcome> outcomes;
-    const auto run = [&] {
-        const RunPauseTimer pauses;  // one timer, and one raised resolution where needed, per run
-        outcomes = RunTweaks(ticked, *system, observer, undo ? RunMode::Undo : RunMode::Apply, &journal, options.scope);
+    run.wantsRestorePoint = [&] { return options.restorePoint; };
+    run.continueWithoutPoint = [&] {
+        err << "vorlisk-cli: the restore point could not be created; nothing was changed\n";
+        return false;
     };
+    run.pointCreated = [&] { Line(out, L"restore point: created"); };
+    // Reading back changes nothing: Ctrl+C may end it as it ends any program.
+    run.walked = [&] { signals.reset(); };
+
+    std::optional<std::vector<TweakOutcome>> outcomes;
     try {
-        if (options.restorePoint) {
-            SrClientRestorePoints client;
-            NativeMachineRegistry registry;
-            JournalFolderFrequencyRecord record(session.folder);
-            ZeroCreationFrequency frequency(registry, record);
-            const ConsoleStop::Holding held(consoleStop, frequency);
-            const auto stop = [&] {
-                err << "vorlisk-cli: the restore point could not be created; nothing was changed\n";
-                return false;
-            };
-            const auto runInPoint = [&] {
-                Line(out, L"restore point: created");
-                run();
-            };
-            if (!RunInRestorePoint(client, frequency, stop, runInPoint)) return 1;
-        } else {
-            run();
-        }
+        outcomes = RunOnMachine(run, session, *system);
     } catch (const std::exception& e) {
         // As in the window: an error outside a guarded group ends the run where it stands.
-        PrintVerified(out, std::move(done), *system, options.language);
+        PrintOutcomes(out, VerifyRun(std::move(done), *system), options.language);
         err << "vorlisk-cli: the run stopped at " << (current ? ToUtf8(current->Control) : std::string("the start"))
             << ": " << e.what() << '\n';
         return 1;
     }
-    // Reading back changes nothing: Ctrl+C may end it as it ends any program.
-    signals.reset();
-    outcomes = PrintVerified(out, std::move(outcomes), *system, options.language);
-    if (!outcomes.empty() && outcomes.back().stopped) {
-        err << "vorlisk-cli: the run stopped at " << ToUtf8(outcomes.back().tweak->Control) << ": interrupted\n";
+    if (!outcomes) return 1;
+    PrintOutcomes(out, *outcomes, options.language);
+    if (!outcomes->empty() && outcomes->back().stopped) {
+        err << "vorlisk-cli: the run stopped at " << ToUtf8(outcomes->back().tweak->Control) << ": interrupted\n";
         return 1;
     }
-    if (journal.Failed())
+    const bool journalFailed = session.journal->Failed();
+    if (journalFailed)
         err << "vorlisk-cli: the run stopped at " << ToUtf8(current->Control) << ": " << ToUtf8(kJournalNotWritten) << '\n';
 
     std::size_t failed = 0;
-    for (const TweakOutcome& outcome : outcomes)
+    for (const TweakOutcome& outcome : *outcomes)
         if (!outcome.failedSteps.empty()) ++failed;
-    out << (undo ? "undone: " : "applied: ") << outcomes.size() << " tweak(s), " << failed
+    out << (options.mode == RunMode::Undo ? "undone: " : "applied: ") << outcomes->size() << " tweak(s), " << failed
         << " with steps that did not take effect\n"
         << "A reboot may be needed for every change to take effect.\n";
     out.Flush();
-    return failed == 0 && !journal.Failed() ? 0 : 1;
+    return failed == 0 && !journalFailed ? 0 : 1;
 }
 
 // Reads without elevation; only the x86 build on a 64-bit system refuses, as it would read the

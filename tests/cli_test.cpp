@@ -250,7 +250,7 @@ TEST(CliApply, PassesItsOptionsToThePlatform) {
     for (const Case& c : cases) {
         ApplyRecorder apply;
         ASSERT_EQ(Cli(c.args, &apply.platform).status, 0);
-        EXPECT_EQ(apply.options.undo, c.undo);
+        EXPECT_EQ(apply.options.mode == RunMode::Undo, c.undo);
         EXPECT_EQ(apply.options.restorePoint, c.restorePoint);
         EXPECT_EQ(apply.options.language, c.language);
     }

@@ -39,7 +39,7 @@ JournalHeader Header() {
     JournalHeader header;
     header.start = {2026, 12, 15, 8, 30, 15, 123};
     header.kind = RunKind::Apply;
-    header.build = Build::X64;
+    header.build = BuildVariant::X64;
     header.userSid = L"S-1-5-21-1004336348-1177238915-682003330-1001";
     header.boxes = {L"CheckBox1", L"CheckBox12", L"CheckBox144"};
     return header;
@@ -136,7 +136,7 @@ TEST(JournalFormat, EveryKindOfLineReadsBackAsWritten) {
     for (const RunKind kind : {RunKind::Apply, RunKind::Undo, RunKind::Restore}) {
         JournalHeader header = Header();
         header.kind = kind;
-        header.build = kind == RunKind::Undo ? Build::X86 : Build::X64;
+        header.build = kind == RunKind::Undo ? BuildVariant::X86 : BuildVariant::X64;
         if (kind == RunKind::Restore) header.restores = L"20261214-235959-999", header.boxes.clear();
         const JournalContents read = ReadJournal(Journal(header, records));
         ASSERT_TRUE(read.header.has_value());

@@ -25,7 +25,7 @@ struct RestoreSession {
     RestoreActions& actions;     // changes it
     std::wstring userSid;        // the restoring user
     std::function<JournalTime()> now;  // the clock: a restore starts once it holds the lock
-    Build build = Build::X64;
+    BuildVariant build = BuildVariant::X64;
     // This restore's journal file, of its id, created at its first line.
     std::function<std::unique_ptr<JournalSink>(const JournalTime& id)> openOwnJournal;
 };

@@ -173,8 +173,8 @@ std::optional<JournalHeader> ParseHeader(std::string_view content) {
     else if (fields[3] == "undo") header.kind = RunKind::Undo;
     else if (fields[3] == "restore") header.kind = RunKind::Restore;
     else return std::nullopt;
-    if (fields[4] == "x64") header.build = Build::X64;
-    else if (fields[4] == "x86") header.build = Build::X86;
+    if (fields[4] == "x64") header.build = BuildVariant::X64;
+    else if (fields[4] == "x86") header.build = BuildVariant::X86;
     else return std::nullopt;
     auto sid = Unescape(fields[5]);
     if (!sid) return std::nullopt;
@@ -441,7 +441,7 @@ std::string FormatHeader(const JournalHeader& header) {
         boxes += Escape(box);
     }
     return SealedLine(Fields({std::string(kMagic), std::to_string(header.version), IsoText(header.start),
-                          KindWord(header.kind), header.build == Build::X64 ? "x64" : "x86", Escape(header.userSid),
+                          KindWord(header.kind), header.build == BuildVariant::X64 ? "x64" : "x86", Escape(header.userSid),
                           boxes, Escape(header.restores)}));
 }
 

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "engine/model/target.h"
+#include "engine/model/tweak.h"
 
 namespace vorlisk {
 
@@ -48,13 +49,12 @@ std::wstring IsoTime(const JournalTime& time);
 JournalTime NextJournalId(const JournalTime& now, const std::vector<std::wstring>& names);
 
 enum class RunKind { Apply, Undo, Restore };
-enum class Build { X64, X86 };
 
 struct JournalHeader {
     int version = kJournalFormatVersion;
     JournalTime start;
     RunKind kind = RunKind::Apply;
-    Build build = Build::X64;
+    BuildVariant build = BuildVariant::X64;
     std::wstring userSid;             // S-1-5-21-...
     std::vector<std::wstring> boxes;  // "CheckBox1" ... in the order ticked
     std::wstring restores;            // a restore: the id of the run it restores; otherwise empty

@@ -20,6 +20,9 @@
 
 namespace vorlisk {
 
+// The journal's kind of an apply or undo run.
+inline RunKind JournalKind(RunMode mode) { return mode == RunMode::Undo ? RunKind::Undo : RunKind::Apply; }
+
 // Why a run stopped whose journal failed, as the window and vorlisk-cli tell it.
 inline constexpr const wchar_t* kJournalNotWritten = L"its journal could not be written";
 

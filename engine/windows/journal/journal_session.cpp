@@ -43,7 +43,7 @@ JournalSession::Status TakeRunLocks(const std::wstring& journalFolder, JournalPl
     return JournalSession::Status::Ready;
 }
 
-JournalSession OpenJournalSession(RunKind kind, std::vector<std::wstring> boxes, JournalPlace place, UserRegistry user) {
+JournalSession OpenJournalSession(RunMode mode, std::vector<std::wstring> boxes, JournalPlace place, UserRegistry user) {
     JournalSession session;
     session.folder = OpenJournalFolder(place);
     if (!session.folder.ok()) {
@@ -59,8 +59,8 @@ JournalSession OpenJournalSession(RunKind kind, std::vector<std::wstring> boxes,
 
     JournalHeader header;
     header.start = NowUtc();
-    header.kind = kind;
-    header.build = kThisBuild == BuildVariant::X64 ? Build::X64 : Build::X86;
+    header.kind = JournalKind(mode);
+    header.build = kThisBuild;
     header.userSid = RunningUserSid();
     header.boxes = std::move(boxes);
     // Under the lock: no other run can take this id.

@@ -37,7 +37,7 @@ struct JournalSession {
 
 
 // `boxes`: the ticked boxes, in run order, for the journal's header; `place`: whose folder.
-JournalSession OpenJournalSession(RunKind kind, std::vector<std::wstring> boxes,
+JournalSession OpenJournalSession(RunMode mode, std::vector<std::wstring> boxes,
                                   JournalPlace place = JournalPlace::Machine,
                                   UserRegistry user = UserRegistry::MayChange);
 

@@ -50,7 +50,7 @@ MachineRestore::MachineRestore(const JournalFolderResult& folder)
       system_(MakeWindowsSystem()),
       actions_(MakeWindowsRestoreActions(folder)),
       session_{*journals_, *system_, *actions_, RunningUserSid(), NowUtc,
-               kThisBuild == BuildVariant::X64 ? Build::X64 : Build::X86, {}} {
+               kThisBuild, {}} {
     session_.openOwnJournal = [folder = folder.folder, sddl = JournalFileSddl(folder.place)](const JournalTime& id) {
         return JournalFileOpener(folder, id, sddl)();
     };
