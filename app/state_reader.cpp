@@ -52,7 +52,7 @@ void StateReader::Work() {
     // The task and firewall reads go through COM; this thread's connections are its own.
     const ComScope com;
     const ReadConnections connections;
-    const std::unique_ptr<System> system = MakeWindowsSystem();
+    const std::unique_ptr<MachineReads> reads = MakeWindowsReads();
     for (;;) {
         {
             std::unique_lock lock(mutex_);
@@ -72,8 +72,7 @@ void StateReader::Work() {
                     break;
                 }
             }
-            // Reads only: ReadTweakStatus calls no action of the system.
-            statuses.push_back(ReadTweakStatus(*tweak, false, *system));
+            statuses.push_back(ReadTweakStatus(*tweak, false, *reads));
         }
         {
             std::lock_guard lock(mutex_);

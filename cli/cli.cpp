@@ -199,7 +199,7 @@ int List(const Options& o, std::string_view language, Output& out) {
 // Records the actions like the plain recorder, but answers the queries from this machine.
 class RealQueries : public RecordingSystem {
 public:
-    explicit RealQueries(std::unique_ptr<System> real) : real_(std::move(real)) {}
+    explicit RealQueries(std::unique_ptr<MachineReads> real) : real_(std::move(real)) {}
     bool KeyExists(const std::wstring& path) override {
         RecordingSystem::KeyExists(path);
         return real_->KeyExists(path);
@@ -218,7 +218,7 @@ public:
     }
 
 private:
-    std::unique_ptr<System> real_;
+    std::unique_ptr<MachineReads> real_;
 };
 
 // The calls a run of the selection would make, its queries answered as the options say.
@@ -273,13 +273,13 @@ int Status(const Options& o, const std::set<const Tweak*>& ticked, std::string_v
     if (ticked.empty()) throw UsageError{"No options selected."};
     if (!platform || !platform->makeStatusSystem)
         throw UsageError{"status reads a Windows system and works only in the Windows build"};
-    const std::unique_ptr<System> system = platform->makeStatusSystem(err);
-    if (!system) return 2;
+    const std::unique_ptr<MachineReads> reads = platform->makeStatusSystem(err);
+    if (!reads) return 2;
     bool allApplied = true;
     std::string text;
     for (const Tweak* tweak : TweaksInRunOrder()) {
         if (!ticked.count(tweak) || (o.scope && !HoldsStepIn(*tweak, *o.scope))) continue;
-        const TweakStatus status = ReadTweakStatus(*tweak, o.mode == RunMode::Undo, *system, o.scope);
+        const TweakStatus status = ReadTweakStatus(*tweak, o.mode == RunMode::Undo, *reads, o.scope);
         allApplied = allApplied && (status.state == TweakState::Applied || status.state == TweakState::NotApplicable);
         text += ToUtf8(tweak->Control + L"\t" + StateName(status.state) + L"\t" + BoxCaptionIn(*tweak, kThisBuild, language)) + "\n";
         if (o.steps)

@@ -41,14 +41,14 @@ enum class Identity { System, Elevated, Unelevated };
 
 // What only the Windows build can do: read the real machine, run for real.
 struct CliPlatform {
-    // Read-only queries answered by this machine (plan --machine real).
-    std::function<std::unique_ptr<System>()> makeReadOnlyRealSystem;
+    // This machine's reads, whose queries answer plan --machine real.
+    std::function<std::unique_ptr<MachineReads>()> makeReadOnlyRealSystem;
     // `apply`: returns the exit status; null where applying is not possible.
     std::function<int(const std::vector<const Tweak*>& ticked, const ApplyOptions& options,
                       Output& out, Output& err)> apply;
-    // `status`: this machine's queries and targets, every action refused; null (after one line on
-    // err) where this build cannot read the machine faithfully.
-    std::function<std::unique_ptr<System>(Output& err)> makeStatusSystem;
+    // `status`: this machine's reads; null (after one line on err) where this build cannot read the
+    // machine faithfully.
+    std::function<std::unique_ptr<MachineReads>(Output& err)> makeStatusSystem;
     // `runs`: the journal folder; null (after one line on err) when it cannot be trusted or found.
     std::function<std::unique_ptr<JournalStore>(JournalPlace place, Output& err)> openJournals;
     // `restore` (cli/restore_command.h): returns the exit status; null where restoring is not possible.

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <optional>
-#include <stdexcept>
 
 #include "catalogue/catalogue.h"
 #include "catalogue/language_captions.h"
@@ -29,31 +28,6 @@
 namespace vorlisk {
 
 namespace {
-
-// Answers the queries from this machine and refuses every action: a plan must change nothing.
-class ReadOnlySystem : public System {
-public:
-    explicit ReadOnlySystem(std::unique_ptr<System> real) : real_(std::move(real)) {}
-
-    bool SetDword(RegistryRoot, const std::wstring&, const std::wstring&, std::int32_t) override { Refuse(); }
-    bool SetString(RegistryRoot, const std::wstring&, const std::wstring&, const std::wstring&) override { Refuse(); }
-    bool DeleteValue(RegistryRoot, const std::wstring&, const std::wstring&) override { Refuse(); }
-    bool RunHidden(const std::wstring&, RunAs) override { Refuse(); }
-    void Pause(std::uint32_t) override { Refuse(); }
-    void KillProcessByName(const std::wstring&) override { Refuse(); }
-    bool AddHostsBlock() override { Refuse(); }
-    bool RemoveHostsBlock() override { Refuse(); }
-
-    bool KeyExists(const std::wstring& hkcuPath) override { return real_->KeyExists(hkcuPath); }
-    std::wstring FindRunningImagePath(const std::wstring& mask) override { return real_->FindRunningImagePath(mask); }
-    bool Is64BitOs() override { return real_->Is64BitOs(); }
-    std::wstring GetWindowsDir() override { return real_->GetWindowsDir(); }
-    TargetState ReadTarget(const Target& target) override { return real_->ReadTarget(target); }
-
-private:
-    [[noreturn]] static void Refuse() { throw std::logic_error("read-only system: an action was called"); }
-    std::unique_ptr<System> real_;
-};
 
 // Elevated, or (where the system has no elevation) a member of the Administrators group.
 bool RunsAsAdministrator() {
@@ -206,7 +180,7 @@ int Apply(const std::vector<const Tweak*>& ticked, const ApplyOptions& options, 
 
 // Reads without elevation; only the x86 build on a 64-bit system refuses, as it would read the
 // 32-bit view of the registry.
-std::unique_ptr<System> MakeStatusSystem(Output& err) {
+std::unique_ptr<MachineReads> MakeStatusSystem(Output& err) {
     SafeStart();
     if (MustRefuseStart(kThisBuild, Is64BitOs())) {
         err << ToUtf8(kRun64BitVersionMessage) << '\n';
@@ -214,7 +188,7 @@ std::unique_ptr<System> MakeStatusSystem(Output& err) {
     }
     // The task and firewall reads go through COM.
     InitializeCom(COINIT_MULTITHREADED);
-    return std::make_unique<ReadOnlySystem>(MakeWindowsSystem());
+    return MakeWindowsReads();
 }
 
 std::unique_ptr<JournalStore> OpenJournals(JournalPlace place, Output& err) {
@@ -256,7 +230,7 @@ int Restore(const RestoreRequest& request, Output& out, Output& err) {
 
 CliPlatform WindowsCliPlatform() {
     CliPlatform platform;
-    platform.makeReadOnlyRealSystem = [] { return std::make_unique<ReadOnlySystem>(MakeWindowsSystem()); };
+    platform.makeReadOnlyRealSystem = MakeWindowsReads;
     platform.makeStatusSystem = MakeStatusSystem;
     platform.apply = Apply;
     platform.openJournals = OpenJournals;

@@ -84,7 +84,7 @@ struct Fixture {
         std::string out, err;
     };
     Result Run(RestoreRequest request) {
-        RestoreSession session{store, machine.Reads(), machine, kSid, [] { return kNow; }, BuildVariant::X64,
+        RestoreSession session{store, machine.Reads(), machine, machine, kSid, [] { return kNow; }, BuildVariant::X64,
                                [this](const JournalTime& id) {
                                    ownJournalOpened = true;
                                    ownJournalId = id;

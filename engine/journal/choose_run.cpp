@@ -86,7 +86,8 @@ RestoreResult RestoreChosen(const RestoreChoice& choice, RestoreSession& session
     own.restores = choice.id;
     JournalWriter writer(own, [&] { return session.openOwnJournal(id); });
     const RestoreOptions options{force, dryRun, session.userSid, id};
-    return RestoreRun(choice.journal, session.system, session.actions, dryRun ? nullptr : &writer, options);
+    return RestoreRun(choice.journal, session.reads, session.machine, session.actions, dryRun ? nullptr : &writer,
+                      options);
 }
 
 }  // namespace vorlisk

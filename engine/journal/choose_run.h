@@ -21,8 +21,9 @@ bool IsRunId(const std::wstring& id);
 
 struct RestoreSession {
     JournalStore& journals;      // lists and reads the journals, holds the run lock
-    System& system;              // reads the machine
-    RestoreActions& actions;     // changes it
+    MachineReads& reads;         // reads the machine: every decision stands on these
+    MachineActions& machine;     // the seam's actions it takes: a value deleted, the hosts block set
+    RestoreActions& actions;     // its own changes
     std::wstring userSid;        // the restoring user
     std::function<JournalTime()> now;  // the clock: a restore starts once it holds the lock
     BuildVariant build = BuildVariant::X64;

@@ -8,6 +8,7 @@
 #include "engine/base/text.h"
 #include "engine/hosts/hosts_block.h"
 #include "engine/journal/journal_store.h"
+#include "engine/model/step_walk.h"
 #include "engine/run/state.h"
 
 namespace vorlisk {
@@ -63,28 +64,16 @@ bool IsLevelOf(const std::wstring& deepest, const std::wstring& path) {
     return deepest.size() == path.size() || path[deepest.size()] == L'\\';
 }
 
-void CollectTargets(const ActionList& list, std::vector<Target>& targets) {
-    for (const TweakAction& action : list) {
-        if (action.kind == ActionKind::If) {
-            CollectTargets(action.steps, targets);
-            CollectTargets(action.otherwise, targets);
-        } else if (action.kind == ActionKind::Guarded) {
-            CollectTargets(action.steps, targets);
-        } else {
-            if (const auto change = StepChange(action, {}))
-                targets.push_back(change->target);  // a built text changes the data, never the target
-            if (action.effect && action.effect->kind == CommandEffect::Kind::StopsService)
-                targets.push_back({TargetKind::Service, RegistryRoot::HKLM, action.effect->path, {}});
-        }
-    }
-}
-
 // Every target a step of the tweak changes, in either mode, under either answer of its conditions.
 std::vector<Target> TargetsOf(const Tweak& tweak) {
     std::vector<Target> targets;
-    CollectTargets(tweak.ApplyList, targets);
-    CollectTargets(tweak.UndoList, targets);
-    CollectTargets(tweak.TailList, targets);
+    for (const ActionList* list : {&tweak.ApplyList, &tweak.UndoList, &tweak.TailList})
+        VisitSteps(*list, Branches::Every, [&](const TweakAction& step) {
+            if (const auto change = StepChange(step, {}))
+                targets.push_back(change->target);  // a built text changes the data, never the target
+            if (step.effect && step.effect->kind == CommandEffect::Kind::StopsService)
+                targets.push_back({TargetKind::Service, RegistryRoot::HKLM, step.effect->path, {}});
+        });
     return targets;
 }
 
@@ -138,9 +127,10 @@ struct Done {
 
 class Restorer {
 public:
-    Restorer(const JournalContents& journal, System& system, RestoreActions& actions, JournalWriter* ownJournal,
-             const RestoreOptions& options)
-        : journal_(journal), system_(system), actions_(actions), ownJournal_(ownJournal), options_(options) {}
+    Restorer(const JournalContents& journal, MachineReads& reads, MachineActions& machine, RestoreActions& actions,
+             JournalWriter* ownJournal, const RestoreOptions& options)
+        : journal_(journal), reads_(reads), machine_(machine), actions_(actions), ownJournal_(ownJournal),
+          options_(options) {}
 
     RestoreResult Run() {
         const std::vector<JournalRecord>& records = journal_.records;
@@ -218,7 +208,7 @@ private:
         if (options_.dryRun) return {outcome, {}};
         if (std::optional<std::wstring> error = act()) return {RestoreOutcome::Failed, std::move(*error)};
         if (!IsKnown(wanted)) return {outcome, {}};
-        const TargetState now = system_.ReadTarget(target);
+        const TargetState now = reads_.ReadTarget(target);
         // Unreadable or not there reads fail nothing, as in the verification of a run.
         if (Compare(now, wanted) == TargetResult::No)
             return {RestoreOutcome::Failed, L"reads back " + Spell(now) + L", wanted " + Spell(wanted)};
@@ -255,18 +245,18 @@ private:
             (options_.userSid.empty() || !EqualsIgnoringAsciiCase(options_.userSid, journal_.header->userSid)))
             return {RestoreOutcome::OtherUser, L"recorded for " + journal_.header->userSid};
         if (!IsKnown(r.prior)) return {RestoreOutcome::NotRestorable, L"its value before the run was not read"};
-        const TargetState current = system_.ReadTarget(t);
+        const TargetState current = reads_.ReadTarget(t);
         const Match match = MatchOf(current, r.prior, r.intended);
         if (match == Match::Prior && IsWord(current, L"absent") && r.deepestExistingKey) return KeysLeftBehind(r, current);
         return Decide(match, current, t, r.prior, [&]() -> std::optional<std::wstring> {
             JournalRecord own = Own(r, current, r.prior);
-            if (IsWord(current, L"absent")) own.deepestExistingKey = system_.DeepestExistingKey(t.root, t.path);
+            if (IsWord(current, L"absent")) own.deepestExistingKey = reads_.DeepestExistingKey(t.root, t.path);
             if (auto error = Ahead(own)) return error;
             if (r.prior.value) {
                 if (!actions_.WriteValue(t.root, t.path, t.name, *r.prior.value)) return L"the value could not be written";
                 return std::nullopt;
             }
-            if (!actions_.DeleteValue(t.root, t.path, t.name)) return L"the value could not be deleted";
+            if (!machine_.DeleteValue(t.root, t.path, t.name)) return L"the value could not be deleted";
             return r.deepestExistingKey ? RemoveCreatedKeys(r) : std::nullopt;
         });
     }
@@ -275,14 +265,14 @@ private:
     // value is as before, the key is not. Empty created levels go as after a write.
     Done KeysLeftBehind(const JournalRecord& r, const TargetState& current) {
         const Target& t = r.target;
-        const std::optional<std::wstring> deepest = system_.DeepestExistingKey(t.root, t.path);
+        const std::optional<std::wstring> deepest = reads_.DeepestExistingKey(t.root, t.path);
         if (!deepest || deepest->size() <= r.deepestExistingKey->size()) return {RestoreOutcome::Unchanged, {}};
         if (options_.dryRun) return {RestoreOutcome::Restored, {}};
         JournalRecord own = Own(r, current, current);
         own.deepestExistingKey = deepest;
         if (auto error = Ahead(own)) return {RestoreOutcome::Failed, std::move(*error)};
         if (auto error = RemoveCreatedKeys(r)) return {RestoreOutcome::Failed, std::move(*error)};
-        const std::optional<std::wstring> after = system_.DeepestExistingKey(t.root, t.path);
+        const std::optional<std::wstring> after = reads_.DeepestExistingKey(t.root, t.path);
         const bool removed = after && after->size() < deepest->size();
         return {removed ? RestoreOutcome::Restored : RestoreOutcome::Unchanged, {}};
     }
@@ -307,7 +297,7 @@ private:
 
     Done Service(const JournalRecord& r) {
         const TargetState wanted = WantedOf(r);
-        const TargetState current = system_.ReadTarget(r.target);
+        const TargetState current = reads_.ReadTarget(r.target);
         // The run stopped it while it was running: it is started again with its start type.
         const bool start = r.running.value_or(false) && wanted.word != L"disabled";
         if (AsBefore(current, wanted))
@@ -326,7 +316,7 @@ private:
 
     // A line of a stop alone: its start type tells nothing, whether it runs now does.
     Done StartAgain(const JournalRecord& r, const TargetState& current) {
-        if (system_.ReadServiceDetails(r.target.path).running.value_or(false)) return {RestoreOutcome::Unchanged, {}};
+        if (reads_.ReadServiceDetails(r.target.path).running.value_or(false)) return {RestoreOutcome::Unchanged, {}};
         if (options_.dryRun) return {RestoreOutcome::Restored, {}};
         JournalRecord own = Own(r, current, current);
         own.running = false;
@@ -336,7 +326,7 @@ private:
     }
 
     Done Task(const JournalRecord& r) {
-        const TargetState current = system_.ReadTarget(r.target);
+        const TargetState current = reads_.ReadTarget(r.target);
         if (AsBefore(current, r.prior)) return {RestoreOutcome::Unchanged, {}};
         if (!IsKnown(r.prior)) return {RestoreOutcome::NotRestorable, L"its state before the run is not known"};
         return Decide(MatchOf(current, r.prior, r.intended), current, r.target, r.prior, [&]() -> std::optional<std::wstring> {
@@ -348,7 +338,7 @@ private:
 
     Done Hibernation(const JournalRecord& r) {
         if (!IsKnown(r.prior)) return {RestoreOutcome::NotRestorable, L"its state before the run was not read"};
-        const TargetState current = system_.ReadTarget(r.target);
+        const TargetState current = reads_.ReadTarget(r.target);
         return Decide(MatchOf(current, r.prior, r.intended), current, r.target, r.prior, [&]() -> std::optional<std::wstring> {
             if (auto error = Ahead(Own(r, current, r.prior))) return error;
             if (!actions_.SetHibernation(r.prior.word == L"on")) return L"hibernation could not be switched";
@@ -358,7 +348,7 @@ private:
 
     Done Rule(const JournalRecord& r) {
         if (!IsKnown(r.prior)) return {RestoreOutcome::NotRestorable, L"its rules before the run were not read"};
-        const auto rules = system_.ReadRules(r.target.path);
+        const auto rules = reads_.ReadRules(r.target.path);
         const TargetState current = !rules ? Unreadable() : rules->empty() ? Absent() : Word(L"present");
         const bool asBefore = rules && rules->size() == r.rules.size() && MissingRules(*rules, r.rules) == 0;
         const Match match = asBefore ? Match::Prior
@@ -391,7 +381,7 @@ private:
         // Neither the block nor the bytes from before the run are known: nothing says what to put back.
         if (!before && !IsKnown(r.prior)) return {RestoreOutcome::NotRestorable, L"its state before the run was not read"};
         bool missing = false;
-        const std::optional<std::string> bytes = system_.ReadHostsFile(missing);
+        const std::optional<std::string> bytes = reads_.ReadHostsFile(missing);
         const TargetState block = bytes ? (HoldsHostsBlock(*bytes) ? Word(L"present") : Absent())
                                   : missing ? Absent()
                                             : Unreadable();
@@ -422,8 +412,8 @@ private:
             }
             if (auto error = Ahead(own)) return error;
             const bool done = whole ? actions_.WriteHostsFile(*before)
-                              : IsWord(ranTo, L"present") ? actions_.RemoveHostsBlock()
-                                                                : actions_.AddHostsBlock();
+                              : IsWord(ranTo, L"present") ? machine_.RemoveHostsBlock()
+                                                                : machine_.AddHostsBlock();
             if (!done) return L"the hosts file could not be written";
             NoteHostsLeft(own);
             return std::nullopt;
@@ -433,7 +423,7 @@ private:
     // What the restore left in the hosts file, so that a restore of this restore can tell.
     void NoteHostsLeft(const JournalRecord& hosts) {
         bool missing = false;
-        const std::optional<std::string> bytes = system_.ReadHostsFile(missing);
+        const std::optional<std::string> bytes = reads_.ReadHostsFile(missing);
         if (!bytes || !ownJournal_) return;
         JournalRecord left = Own(hosts, hosts.prior, hosts.intended);
         left.entry = JournalEntry::HostsLeft;
@@ -443,7 +433,8 @@ private:
     }
 
     const JournalContents& journal_;
-    System& system_;
+    MachineReads& reads_;
+    MachineActions& machine_;
     RestoreActions& actions_;
     JournalWriter* ownJournal_;
     const RestoreOptions& options_;
@@ -534,10 +525,10 @@ std::wstring RestoreLineText(const RestoreLine& line) {
     return line.record.box + L"\t" + LineFields(line.record) + L"\t" + OutcomeName(line.outcome);
 }
 
-RestoreResult RestoreRun(const JournalContents& journal, System& system, RestoreActions& actions,
-                         JournalWriter* ownJournal, const RestoreOptions& options) {
+RestoreResult RestoreRun(const JournalContents& journal, MachineReads& reads, MachineActions& machine,
+                         RestoreActions& actions, JournalWriter* ownJournal, const RestoreOptions& options) {
     if (!journal.header) return {};
-    return Restorer(journal, system, actions, ownJournal, options).Run();
+    return Restorer(journal, reads, machine, actions, ownJournal, options).Run();
 }
 
 std::optional<std::wstring> NewestUnrestoredRun(const std::vector<JournalSummary>& runs) {

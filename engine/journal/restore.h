@@ -2,8 +2,9 @@
 // the run: a target still as it was is left alone, one that holds what the run left gets its prior
 // state back, and one that someone changed since is skipped unless forced. A journal is checked
 // whole before any change: it must name only targets that the catalogue's steps change.
-// Portable: the machine is read through System (ReadTarget and the reads a run's journal uses),
-// every change goes through RestoreActions; engine/windows/journal/restore_actions.h has the real ones.
+// Portable: the machine is read through MachineReads (ReadTarget and the reads a run's journal uses);
+// values are deleted and the hosts block set through the seam's MachineActions, every other change
+// goes through RestoreActions; engine/windows/journal/restore_actions.h has the real ones.
 #pragma once
 
 #include <optional>
@@ -31,7 +32,8 @@ const wchar_t* OutcomeName(RestoreOutcome outcome);  // restored, unchanged, ski
 // How a removal of a key that a run created ended.
 enum class KeyRemoval { Removed, Missing, NotEmpty, Failed };
 
-// The restore's hands. The machine is read through System: ReadTarget and the journal's reads.
+// The restore's own hands, beyond the seam's actions (MachineActions: DeleteValue, AddHostsBlock,
+// RemoveHostsBlock), which it takes as a run does.
 class RestoreActions {
 public:
     virtual ~RestoreActions() = default;
@@ -43,8 +45,6 @@ public:
     // The value with exactly this type and these bytes; missing keys along the path are created.
     virtual bool WriteValue(RegistryRoot root, const std::wstring& path, const std::wstring& name,
                             const RegistryData& data) = 0;
-    // A value or key that is not there counts as deleted.
-    virtual bool DeleteValue(RegistryRoot root, const std::wstring& path, const std::wstring& name) = 0;
     // Deletes the key only when it holds no value and no subkey.
     virtual KeyRemoval DeleteKeyIfEmpty(RegistryRoot root, const std::wstring& path) = 0;
     // boot, system, auto, demand or disabled; the delayed-start flag only when given (the system
@@ -59,8 +59,6 @@ public:
     virtual bool SetHibernation(bool on) = 0;
     // The hosts file's bytes replaced whole, safely.
     virtual bool WriteHostsFile(std::string_view bytes) = 0;
-    virtual bool AddHostsBlock() = 0;
-    virtual bool RemoveHostsBlock() = 0;
     // The restore's own copy of the hosts file before its change, beside its own journal.
     virtual bool WriteSideFile(const std::wstring& name, std::string_view bytes) = 0;
 };
@@ -100,9 +98,10 @@ std::wstring RestoreLineText(const RestoreLine& line);
 // Restores a journal that RefusalOf accepted. Before each change its own line (the state found and
 // the state put back) goes to `ownJournal` and is flushed; a journal that cannot be written stops
 // the walk before that change. Each change is read back at once; one that does not hold is a
-// failure. `ownJournal` may be null in a dry run.
-RestoreResult RestoreRun(const JournalContents& journal, System& system, RestoreActions& actions,
-                         JournalWriter* ownJournal, const RestoreOptions& options);
+// failure. `ownJournal` may be null in a dry run. Its decisions read through `reads` alone; a dry
+// run changes nothing through `machine` or `actions` (it reads a hosts copy through ReadSideFile).
+RestoreResult RestoreRun(const JournalContents& journal, MachineReads& reads, MachineActions& machine,
+                         RestoreActions& actions, JournalWriter* ownJournal, const RestoreOptions& options);
 
 // A journal as the folder holds it.
 struct JournalSummary {

@@ -6,6 +6,7 @@
 #include "engine/base/checksum.h"
 #include "engine/hosts/hosts_block.h"
 #include "engine/journal/journal_store.h"
+#include "engine/model/step_walk.h"
 #include "engine/run/run.h"
 #include "engine/run/state.h"
 
@@ -42,17 +43,12 @@ bool IsAbsent(const TargetState& state) {
 // Conditional steps, and steps whose data is asked of the machine, wait until they are reached.
 void CollectUnconditional(const ActionList& list, std::vector<RunJournal::Change>& changes,
                           const TweakAction*& first) {
-    for (const TweakAction& a : list) {
-        if (a.kind == ActionKind::If) continue;
-        if (a.kind == ActionKind::Guarded) {
-            CollectUnconditional(a.steps, changes, first);
-            continue;
-        }
-        if (a.kind == ActionKind::SetString && a.text.query != TextQuery::None) continue;
+    VisitSteps(list, Branches::None, [&](const TweakAction& a) {
+        if (a.kind == ActionKind::SetString && a.text.query != TextQuery::None) return;
         std::vector<RunJournal::Change> own = RunJournal::ChangesOf(a, a.text.before + a.text.after);
         if (!own.empty() && !first) first = &a;
         changes.insert(changes.end(), own.begin(), own.end());
-    }
+    });
 }
 
 }  // namespace
@@ -99,7 +95,7 @@ bool RunJournal::IsCovered(const Change& change) const {
     });
 }
 
-std::optional<JournalRecord> RunJournal::Read(const Change& change, System& system) {
+std::optional<JournalRecord> RunJournal::Read(const Change& change, MachineReads& reads) {
     JournalRecord r;
     r.box = box_;
     r.entry = change.entry;
@@ -108,19 +104,19 @@ std::optional<JournalRecord> RunJournal::Read(const Change& change, System& syst
     const Target& t = change.target;
     switch (change.entry) {
     case JournalEntry::Value:
-        r.prior = system.ReadTarget(t);
+        r.prior = reads.ReadTarget(t);
         // A restore removes only the keys that the run made.
-        if (IsAbsent(r.prior)) r.deepestExistingKey = system.DeepestExistingKey(t.root, t.path);
+        if (IsAbsent(r.prior)) r.deepestExistingKey = reads.DeepestExistingKey(t.root, t.path);
         break;
     case JournalEntry::Service: {
-        r.prior = system.ReadTarget(t);
+        r.prior = reads.ReadTarget(t);
         // A stop alone leaves the start type as it was; one that cannot be read gives no line to put back.
         if (!change.intended) {
             if (r.prior.kind != TargetState::Kind::Known) return std::nullopt;
             r.intended = r.prior;
         }
         if (r.prior.kind == TargetState::Kind::Known) {
-            const ServiceDetails details = system.ReadServiceDetails(t.path);
+            const ServiceDetails details = reads.ReadServiceDetails(t.path);
             r.delayedStart = details.delayedStart;
             if (change.stops) r.running = details.running;
         }
@@ -128,14 +124,14 @@ std::optional<JournalRecord> RunJournal::Read(const Change& change, System& syst
     }
     case JournalEntry::Rule: {
         // The state and the rules from one reading, so that they agree.
-        const auto rules = system.ReadRules(t.path);
+        const auto rules = reads.ReadRules(t.path);
         r.prior = !rules ? Unreadable() : rules->empty() ? Absent() : Word(L"present");
         if (rules) r.rules = *rules;
         break;
     }
     case JournalEntry::Hosts: {
         bool missing = false;
-        const std::optional<std::string> bytes = system.ReadHostsFile(missing);
+        const std::optional<std::string> bytes = reads.ReadHostsFile(missing);
         r.prior = bytes ? (HoldsHostsBlock(*bytes) ? Word(L"present") : Absent()) : missing ? Absent() : Unreadable();
         if (bytes) {
             r.sideFile = HostsSideFileName(id_);
@@ -145,7 +141,7 @@ std::optional<JournalRecord> RunJournal::Read(const Change& change, System& syst
         break;
     }
     case JournalEntry::KeyDeleted: {
-        const auto deepest = system.DeepestExistingKey(t.root, t.path);
+        const auto deepest = reads.DeepestExistingKey(t.root, t.path);
         r.prior = !deepest ? Unreadable() : *deepest == t.path ? Word(L"present") : Absent();
         break;
     }
@@ -156,7 +152,7 @@ std::optional<JournalRecord> RunJournal::Read(const Change& change, System& syst
         r.prior = Unreadable();
         break;
     default:  // task, hibernation, package
-        r.prior = system.ReadTarget(t);
+        r.prior = reads.ReadTarget(t);
         break;
     }
     return r;
@@ -169,7 +165,7 @@ bool RunJournal::Run(const std::function<bool()>& work) {
     return done;
 }
 
-bool RunJournal::Journal(const std::vector<Change>& changes, System& system) {
+bool RunJournal::Journal(const std::vector<Change>& changes, MachineReads& reads) {
     // One line per target: a later step's wanted state, a stop anywhere in the list.
     std::vector<Change> merged;
     for (const Change& change : changes) {
@@ -184,12 +180,12 @@ bool RunJournal::Journal(const std::vector<Change>& changes, System& system) {
         if (change.intended) same->intended = change.intended;
         same->stops = same->stops || change.stops;
     }
-    return merged.empty() || Run([&] { return JournalNow(merged, system); });
+    return merged.empty() || Run([&] { return JournalNow(merged, reads); });
 }
 
-bool RunJournal::JournalNow(const std::vector<Change>& merged, System& system) {
+bool RunJournal::JournalNow(const std::vector<Change>& merged, MachineReads& reads) {
     for (const Change& change : merged) {
-        std::optional<JournalRecord> record = Read(change, system);
+        std::optional<JournalRecord> record = Read(change, reads);
         if (!record) {
             // The hosts file's copy could not be kept: the change would go uncovered.
             if (change.entry == JournalEntry::Hosts) return false;
@@ -209,7 +205,7 @@ bool RunJournal::Fail(const TweakAction& step, const std::wstring& builtText, co
     return false;
 }
 
-bool RunJournal::BeginTweak(const Tweak& tweak, const ActionList& list, const ActionList& tail, System& system) {
+bool RunJournal::BeginTweak(const Tweak& tweak, const ActionList& list, const ActionList& tail, MachineReads& reads) {
     box_ = tweak.Control;
     covered_.clear();
     if (failed_) return false;
@@ -217,26 +213,26 @@ bool RunJournal::BeginTweak(const Tweak& tweak, const ActionList& list, const Ac
     const TweakAction* first = nullptr;
     CollectUnconditional(list, changes, first);
     CollectUnconditional(tail, changes, first);
-    if (changes.empty() || Journal(changes, system)) return true;
+    if (changes.empty() || Journal(changes, reads)) return true;
     return Fail(*first, first->text.before + first->text.after, L" (not made: the run's journal could not be written)");
 }
 
-bool RunJournal::Cover(const TweakAction& step, const std::wstring& builtText, System& system) {
+bool RunJournal::Cover(const TweakAction& step, const std::wstring& builtText, MachineReads& reads) {
     if (failed_) return Fail(step, builtText, L" (not made: the run's journal could not be written)");
-    if (Journal(ChangesOf(step, builtText), system)) return true;
+    if (Journal(ChangesOf(step, builtText), reads)) return true;
     return Fail(step, builtText, L" (not made: the run's journal could not be written)");
 }
 
-bool RunJournal::AfterChange(const TweakAction& step, System& system) {
+bool RunJournal::AfterChange(const TweakAction& step, MachineReads& reads) {
     if (failed_ || !hosts_ || (step.kind != ActionKind::AddHostsBlock && step.kind != ActionKind::RemoveHostsBlock))
         return !failed_;
-    if (Run([&] { return NoteHostsLeft(step, system); })) return true;
+    if (Run([&] { return NoteHostsLeft(step, reads); })) return true;
     return Fail(step, {}, L" (made, but the run's journal could not note what it left)");
 }
 
-bool RunJournal::NoteHostsLeft(const TweakAction& step, System& system) {
+bool RunJournal::NoteHostsLeft(const TweakAction& step, MachineReads& reads) {
     bool missing = false;
-    const std::optional<std::string> bytes = system.ReadHostsFile(missing);
+    const std::optional<std::string> bytes = reads.ReadHostsFile(missing);
     if (!bytes) return true;  // nothing to compare a later restore with
     JournalRecord left = *hosts_;
     left.box = box_;

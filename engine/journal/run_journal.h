@@ -3,7 +3,7 @@
 // state the run wants there, and is flushed; a step under a condition, or whose data is asked of the
 // machine, is journalled with its own flush when it is reached, right before its change. A run that
 // is killed therefore leaves a journal that covers every change it made.
-// Portable: targets are read through System; the lines go through JournalWriter, the hosts file's
+// Portable: targets are read through MachineReads; the lines go through JournalWriter, the hosts file's
 // copy through a SideWriter (engine/windows/journal/journal_session.h has the real ones).
 #pragma once
 
@@ -41,12 +41,12 @@ public:
 
     // Before any step of the tweak (`list`, then `tail`): journals the targets of the steps that run
     // whatever the machine answers. False when that could not be written: nothing of it may run.
-    bool BeginTweak(const Tweak& tweak, const ActionList& list, const ActionList& tail, System& system) override;
+    bool BeginTweak(const Tweak& tweak, const ActionList& list, const ActionList& tail, MachineReads& reads) override;
     // Right before a step's change, its text built: journals what the tweak's lines do not cover yet.
     // False when that could not be written: the change must not be made.
-    bool Cover(const TweakAction& step, const std::wstring& builtText, System& system) override;
+    bool Cover(const TweakAction& step, const std::wstring& builtText, MachineReads& reads) override;
     // After a hosts step: a line with the SHA-256 of the bytes it left. False when not written.
-    bool AfterChange(const TweakAction& step, System& system) override;
+    bool AfterChange(const TweakAction& step, MachineReads& reads) override;
 
     // The journal could not be written: the run must end.
     bool Failed() const override { return failed_; }
@@ -75,11 +75,11 @@ private:
     bool IsCovered(const Change& change) const;
     // Reads and adds the lines of `changes` not covered yet (merged per target), then flushes;
     // false on failure. JournalNow does the reading and writing, through the runner.
-    bool Journal(const std::vector<Change>& changes, System& system);
-    bool JournalNow(const std::vector<Change>& merged, System& system);
-    bool NoteHostsLeft(const TweakAction& step, System& system);
+    bool Journal(const std::vector<Change>& changes, MachineReads& reads);
+    bool JournalNow(const std::vector<Change>& merged, MachineReads& reads);
+    bool NoteHostsLeft(const TweakAction& step, MachineReads& reads);
     bool Run(const std::function<bool()>& work);
-    std::optional<JournalRecord> Read(const Change& change, System& system);
+    std::optional<JournalRecord> Read(const Change& change, MachineReads& reads);
     bool Fail(const TweakAction& step, const std::wstring& builtText, const wchar_t* why);
 
     JournalHeader header_;

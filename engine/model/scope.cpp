@@ -1,5 +1,6 @@
 #include "engine/model/scope.h"
 
+#include "engine/model/step_walk.h"
 #include "engine/model/tweak.h"
 
 namespace vorlisk {
@@ -26,16 +27,9 @@ Scope ScopeOfEffect(const CommandEffect& effect) {
 }
 
 bool HasStepIn(const ActionList& list, Scope scope) {
-    for (const TweakAction& a : list) {
-        if (a.kind == ActionKind::If) {
-            if (HasStepIn(a.steps, scope) || HasStepIn(a.otherwise, scope)) return true;
-        } else if (a.kind == ActionKind::Guarded) {
-            if (HasStepIn(a.steps, scope)) return true;
-        } else if (a.scope == scope) {
-            return true;
-        }
-    }
-    return false;
+    bool found = false;
+    VisitSteps(list, Branches::Every, [&](const TweakAction& a) { found = found || a.scope == scope; });
+    return found;
 }
 
 bool HoldsStepIn(const Tweak& tweak, Scope scope) {

@@ -1,4 +1,5 @@
-// The one seam between the engine and the operating system. The Windows build implements it
+// The one seam between the engine and the operating system: the machine's reads (MachineReads) and
+// its actions (MachineActions), a run's System the two together. The Windows build implements it
 // with the real calls (engine/windows/); RecordingSystem (recording_system.h) describes a machine.
 #pragma once
 
@@ -25,23 +26,11 @@ struct ServiceDetails {
     std::optional<bool> running;       // neither stopped nor stopping
 };
 
-// Every action answers whether it took effect: false means the step failed in a way the user must
-// hear of (a key neither opened nor created, a command line that could not start, a hosts file that
-// could not be read or written). A missing value on delete or a command's own exit code is no failure.
-class System {
+// What the engine asks of the machine without changing it: the queries of conditions and texts,
+// a target's state, and what a run's journal reads. Whoever only reads holds this alone.
+class MachineReads {
 public:
-    virtual ~System() = default;
-
-    virtual bool SetDword(RegistryRoot root, const std::wstring& path, const std::wstring& name,
-                          std::int32_t value) = 0;
-    virtual bool SetString(RegistryRoot root, const std::wstring& path, const std::wstring& name,
-                           const std::wstring& text) = 0;
-    virtual bool DeleteValue(RegistryRoot root, const std::wstring& path, const std::wstring& name) = 0;
-    virtual bool RunHidden(const std::wstring& commandLine, RunAs runAs) = 0;
-    virtual void Pause(std::uint32_t milliseconds) = 0;
-    virtual void KillProcessByName(const std::wstring& imageName) = 0;
-    virtual bool AddHostsBlock() = 0;
-    virtual bool RemoveHostsBlock() = 0;
+    virtual ~MachineReads() = default;
 
     // Queries: asked each time a step reaches them, never cached.
     virtual bool KeyExists(const std::wstring& hkcuPath) = 0;
@@ -66,5 +55,28 @@ public:
         return std::nullopt;
     }
 };
+
+// The steps' changes to the machine. Every action answers whether it took effect: false means the
+// step failed in a way the user must hear of (a key neither opened nor created, a command line that
+// could not start, a hosts file that could not be read or written). A missing value on delete or a
+// command's own exit code is no failure.
+class MachineActions {
+public:
+    virtual ~MachineActions() = default;
+
+    virtual bool SetDword(RegistryRoot root, const std::wstring& path, const std::wstring& name,
+                          std::int32_t value) = 0;
+    virtual bool SetString(RegistryRoot root, const std::wstring& path, const std::wstring& name,
+                           const std::wstring& text) = 0;
+    virtual bool DeleteValue(RegistryRoot root, const std::wstring& path, const std::wstring& name) = 0;
+    virtual bool RunHidden(const std::wstring& commandLine, RunAs runAs) = 0;
+    virtual void Pause(std::uint32_t milliseconds) = 0;
+    virtual void KillProcessByName(const std::wstring& imageName) = 0;
+    virtual bool AddHostsBlock() = 0;
+    virtual bool RemoveHostsBlock() = 0;
+};
+
+// One machine's reads and actions: what a run walks its steps on.
+class System : public MachineReads, public MachineActions {};
 
 }  // namespace vorlisk

@@ -6,16 +6,25 @@ namespace vorlisk {
 
 const wchar_t* RootName(RegistryRoot root) { return root == RegistryRoot::HKLM ? L"HKLM" : L"HKCU"; }
 
-std::wstring BuildText(const Text& text, System& system) {
+std::wstring BuildText(const Text& text, MachineReads& reads) {
     switch (text.query) {
     case TextQuery::None:
         return text.before + text.after;
     case TextQuery::WindowsDriveRoot:
-        return text.before + system.GetWindowsDir().substr(0, 3) + text.after;
+        return text.before + reads.GetWindowsDir().substr(0, 3) + text.after;
     case TextQuery::RunningImagePath:
-        return text.before + system.FindRunningImagePath(text.queryArg) + text.after;
+        return text.before + reads.FindRunningImagePath(text.queryArg) + text.after;
     }
     return text.before + text.after;
+}
+
+std::wstring StepText(const TweakAction& a, MachineReads& reads) {
+    switch (a.kind) {
+    case ActionKind::SetString:
+    case ActionKind::RunHidden:
+    case ActionKind::KillProcessByName: return BuildText(a.text, reads);
+    default: return {};
+    }
 }
 
 std::wstring DescribeAction(const TweakAction& a, const std::wstring& builtText) {
@@ -35,15 +44,6 @@ std::wstring DescribeAction(const TweakAction& a, const std::wstring& builtText)
     return {};
 }
 
-bool ConditionHolds(const Condition& condition, System& system) {
-    switch (condition.kind) {
-    case ConditionKind::Is64BitOs: return system.Is64BitOs();
-    case ConditionKind::KeyExists: return system.KeyExists(condition.arg);
-    case ConditionKind::ImageRunning: return !system.FindRunningImagePath(condition.arg).empty();
-    }
-    return false;
-}
-
 namespace {
 
 // What every step of one walk shares.
@@ -59,16 +59,6 @@ struct Walk {
 void ReportUncovered(const WriteAhead& journal, TweakOutcome& outcome) {
     outcome.failedSteps.push_back(journal.Uncovered());
     outcome.reports.push_back({journal.Uncovered(), false, false, std::nullopt});
-}
-
-// The text a step hands to the system, its query asked now; empty for steps without one.
-std::wstring TextFor(const TweakAction& a, System& system) {
-    switch (a.kind) {
-    case ActionKind::SetString:
-    case ActionKind::RunHidden:
-    case ActionKind::KillProcessByName: return BuildText(a.text, system);
-    default: return {};
-    }
 }
 
 void RunList(const ActionList& list, const Walk& walk, TweakOutcome& outcome);
@@ -92,7 +82,7 @@ void RunAction(const TweakAction& a, const Walk& walk, TweakOutcome& outcome) {
         outcome.stopped = true;
         return;
     }
-    const std::wstring text = TextFor(a, system);
+    const std::wstring text = StepText(a, system);
     if (journal && !journal->Cover(a, text, system)) return ReportUncovered(*journal, outcome);
     bool tookEffect = true;
     switch (a.kind) {

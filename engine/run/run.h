@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/model/step_walk.h"
 #include "engine/model/system.h"
 #include "engine/model/tweak.h"
 
@@ -44,16 +45,16 @@ struct RunObserver {
 
 // What the walk asks of a write-ahead journal (engine/journal/run_journal.h has the run's): lines
 // before the changes they cover, and a word after a change. A false answer means the change it was
-// asked for must not be made.
+// asked for must not be made. The journal only reads the machine.
 class WriteAhead {
 public:
     virtual ~WriteAhead() = default;
     // Before any step of the tweak (`list`, then `tail`).
-    virtual bool BeginTweak(const Tweak& tweak, const ActionList& list, const ActionList& tail, System& system) = 0;
+    virtual bool BeginTweak(const Tweak& tweak, const ActionList& list, const ActionList& tail, MachineReads& reads) = 0;
     // Right before a step's change, its text built.
-    virtual bool Cover(const TweakAction& step, const std::wstring& builtText, System& system) = 0;
+    virtual bool Cover(const TweakAction& step, const std::wstring& builtText, MachineReads& reads) = 0;
     // After a step's change.
-    virtual bool AfterChange(const TweakAction& step, System& system) = 0;
+    virtual bool AfterChange(const TweakAction& step, MachineReads& reads) = 0;
     // The journal could not be written: the run must end.
     virtual bool Failed() const = 0;
     // The step that could not be covered, described for people, as a failed step.
@@ -76,11 +77,11 @@ std::vector<TweakOutcome> RunTweaks(const std::vector<const Tweak*>& tweaks, Sys
 // nothing when the tweak has no part in that scope.
 std::optional<ActionList> WalkedList(const Tweak& tweak, RunMode mode, std::optional<Scope> scope);
 
-// Asks a conditional step's question, as a run asks it when the step is reached.
-bool ConditionHolds(const Condition& condition, System& system);
-
 // The text an action would hand to the system, with its query (if any) asked now.
-std::wstring BuildText(const Text& text, System& system);
+std::wstring BuildText(const Text& text, MachineReads& reads);
+// The text a step hands to the system (SetString's data, a command line, an image name), built
+// now; empty for steps without one.
+std::wstring StepText(const TweakAction& step, MachineReads& reads);
 
 // One-line description of an action with its arguments, e.g. "SetDword HKLM \Software\X Name 1".
 std::wstring DescribeAction(const TweakAction& action, const std::wstring& builtText = {});

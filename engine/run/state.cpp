@@ -10,29 +10,6 @@ Target ValueTarget(const TweakAction& a) { return {TargetKind::Value, a.root, a.
 
 Target HostsTarget() { return {TargetKind::Hosts, RegistryRoot::HKLM, {}, {}}; }
 
-// The text a run builds for the step, with its query asked now; empty for steps without one.
-std::wstring TextOf(const TweakAction& a, System& system) {
-    switch (a.kind) {
-    case ActionKind::SetString:
-    case ActionKind::RunHidden:
-    case ActionKind::KillProcessByName: return BuildText(a.text, system);
-    default: return {};
-    }
-}
-
-// Every target the list reaches, with the state its step wants, in walk order.
-void Walk(const ActionList& list, System& system, std::vector<TargetChange>& reached) {
-    for (const TweakAction& a : list) {
-        if (a.kind == ActionKind::If) {
-            Walk(ConditionHolds(a.condition, system) ? a.steps : a.otherwise, system, reached);
-        } else if (a.kind == ActionKind::Guarded) {
-            Walk(a.steps, system, reached);
-        } else if (std::optional<TargetChange> change = StepChange(a, TextOf(a, system))) {
-            reached.push_back(std::move(*change));
-        }
-    }
-}
-
 // Index of the entry whose target is `target`, or npos.
 template <typename T, typename GetTarget>
 std::size_t Find(const std::vector<T>& entries, const Target& target, GetTarget get) {
@@ -96,11 +73,15 @@ TweakState StateOf(const std::vector<TargetResult>& results) {
     return unreadable ? TweakState::Unknown : TweakState::NotApplicable;
 }
 
-TweakStatus ReadTweakStatus(const Tweak& tweak, bool undo, System& system, std::optional<Scope> scope) {
+TweakStatus ReadTweakStatus(const Tweak& tweak, bool undo, MachineReads& reads, std::optional<Scope> scope) {
+    // Every target the walk reaches, with the state its step wants, in walk order.
     std::vector<TargetChange> reached;
+    const StepVisit reach = [&](const TweakAction& a) {
+        if (std::optional<TargetChange> change = StepChange(a, StepText(a, reads))) reached.push_back(std::move(*change));
+    };
     if (const std::optional<ActionList> list = WalkedList(tweak, undo ? RunMode::Undo : RunMode::Apply, scope)) {
-        Walk(*list, system, reached);
-        Walk(tweak.TailList, system, reached);
+        VisitTakenSteps(*list, reads, reach);
+        VisitTakenSteps(tweak.TailList, reads, reach);
     }
 
     TweakStatus status{&tweak, TweakState::NotApplicable, {}};
@@ -111,7 +92,7 @@ TweakStatus ReadTweakStatus(const Tweak& tweak, bool undo, System& system, std::
     }
     std::vector<TargetResult> results;
     for (TargetReading& reading : status.targets) {
-        reading.current = system.ReadTarget(reading.target);
+        reading.current = reads.ReadTarget(reading.target);
         reading.result = Compare(reading.current, reading.wanted);
         results.push_back(reading.result);
     }
@@ -128,7 +109,7 @@ std::wstring StepLine(const TargetReading& r) {
            ResultName(r.result);
 }
 
-std::vector<TweakOutcome> VerifyRun(std::vector<TweakOutcome> outcomes, System& system) {
+std::vector<TweakOutcome> VerifyRun(std::vector<TweakOutcome> outcomes, MachineReads& reads) {
     // Each distinct target once: the last wanted state of the run, and what it reads now.
     struct Reading {
         Target target;
@@ -142,7 +123,7 @@ std::vector<TweakOutcome> VerifyRun(std::vector<TweakOutcome> outcomes, System& 
             if (at < readings.size()) readings[at].wanted = report.change->wanted;
             else readings.push_back({report.change->target, report.change->wanted, {}});
         }
-    for (Reading& reading : readings) reading.current = system.ReadTarget(reading.target);
+    for (Reading& reading : readings) reading.current = reads.ReadTarget(reading.target);
     const auto readingOf = [&](const Target& target) -> const Reading& {
         return readings[Find(readings, target, [](const Reading& r) { return r.target; })];
     };

@@ -1,5 +1,5 @@
 // What the tweaks leave on the machine, read back: the state of a tweak, and the verification of
-// a run. Portable: the machine is read only through System::ReadTarget and the run's own queries.
+// a run. Portable: the machine is read only through MachineReads: ReadTarget and the run's own queries.
 #pragma once
 
 #include <optional>
@@ -41,10 +41,9 @@ struct TweakStatus {
 
 // The state of a tweak against what a run would leave: walks its undo list (when `undo` and it
 // has one) or its apply list, then its tail, as a run takes them, asking the conditions and
-// building the texts through `system` as a run does, and reads every target reached. Changes
-// nothing: no action of `system` is called. With a `scope`, only the tweak's part there (a tweak
-// without one reaches no target: n/a).
-TweakStatus ReadTweakStatus(const Tweak& tweak, bool undo, System& system, std::optional<Scope> scope = std::nullopt);
+// building the texts through `reads` as a run does, and reads every target reached. Changes
+// nothing. With a `scope`, only the tweak's part there (a tweak without one reaches no target: n/a).
+TweakStatus ReadTweakStatus(const Tweak& tweak, bool undo, MachineReads& reads, std::optional<Scope> scope = std::nullopt);
 
 // The `status --steps` line of a target, TAB-separated: an empty field, the kind, the root (or -),
 // the key path or name (or -), the value name (@ for the default value, or -), current, wanted,
@@ -59,6 +58,6 @@ std::wstring TargetFields(const Target& target);
 // n/a fails nothing. A step that did not take effect is no failure when its target holds, nor a
 // command of a tweak whose targets all hold (its result only said whether it started). Steps
 // without a target keep their own results. Reads the machine once per distinct target.
-std::vector<TweakOutcome> VerifyRun(std::vector<TweakOutcome> outcomes, System& system);
+std::vector<TweakOutcome> VerifyRun(std::vector<TweakOutcome> outcomes, MachineReads& reads);
 
 }  // namespace vorlisk

@@ -1,7 +1,6 @@
 #include "tests/support/recording_restore.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "engine/base/text.h"
 #include "engine/hosts/hosts_block.h"
@@ -18,8 +17,6 @@ Target ValueTarget(RegistryRoot root, const std::wstring& path, const std::wstri
 std::wstring Key(RegistryRoot root, const std::wstring& path) { return std::wstring(RootName(root)) + L" " + path; }
 
 }  // namespace
-
-void RecordingRestore::Reader::Refuse() { throw std::logic_error("the restore's reads: an action or query was called"); }
 
 RecordingRestore::RecordingRestore(RestoreMachine machine) : machine_(std::move(machine)) {}
 
@@ -111,9 +108,9 @@ std::optional<std::string> RecordingRestore::ReadSideFile(const std::wstring& na
     return file->second;
 }
 
-bool RecordingRestore::WriteValue(RegistryRoot root, const std::wstring& path, const std::wstring& name,
-                                  const RegistryData& data) {
-    const Go go = Record(L"WriteValue", Key(root, path) + L" " + name + L" " + Spell(ValueState(data)));
+bool RecordingRestore::SetValue(const wchar_t* operation, RegistryRoot root, const std::wstring& path,
+                                const std::wstring& name, const RegistryData& data) {
+    const Go go = Record(operation, Key(root, path) + L" " + name + L" " + Spell(ValueState(data)));
     if (go.change) {
         SetState(ValueTarget(root, path, name), ValueState(data));
         machine_.keys.push_back({root, path});
@@ -121,10 +118,9 @@ bool RecordingRestore::WriteValue(RegistryRoot root, const std::wstring& path, c
     return go.report;
 }
 
-bool RecordingRestore::DeleteValue(RegistryRoot root, const std::wstring& path, const std::wstring& name) {
-    const Go go = Record(L"DeleteValue", Key(root, path) + L" " + name);
-    if (go.change) SetState(ValueTarget(root, path, name), Absent());
-    return go.report;
+bool RecordingRestore::WriteValue(RegistryRoot root, const std::wstring& path, const std::wstring& name,
+                                  const RegistryData& data) {
+    return SetValue(L"WriteValue", root, path, name, data);
 }
 
 KeyRemoval RecordingRestore::DeleteKeyIfEmpty(RegistryRoot root, const std::wstring& path) {
@@ -190,6 +186,28 @@ bool RecordingRestore::WriteHostsFile(std::string_view bytes) {
     if (go.change) machine_.hosts = std::string(bytes);
     return go.report;
 }
+
+bool RecordingRestore::SetDword(RegistryRoot root, const std::wstring& path, const std::wstring& name,
+                                std::int32_t value) {
+    return SetValue(L"SetDword", root, path, name, DwordData(value));
+}
+
+bool RecordingRestore::SetString(RegistryRoot root, const std::wstring& path, const std::wstring& name,
+                                 const std::wstring& text) {
+    return SetValue(L"SetString", root, path, name, StringData(text));
+}
+
+bool RecordingRestore::DeleteValue(RegistryRoot root, const std::wstring& path, const std::wstring& name) {
+    const Go go = Record(L"DeleteValue", Key(root, path) + L" " + name);
+    if (go.change) SetState(ValueTarget(root, path, name), Absent());
+    return go.report;
+}
+
+bool RecordingRestore::RunHidden(const std::wstring& commandLine, RunAs) { return Record(L"RunHidden", commandLine).report; }
+
+void RecordingRestore::Pause(std::uint32_t milliseconds) { Record(L"Pause", std::to_wstring(milliseconds)); }
+
+void RecordingRestore::KillProcessByName(const std::wstring& imageName) { Record(L"KillProcessByName", imageName); }
 
 bool RecordingRestore::AddHostsBlock() {
     const Go go = Record(L"AddHostsBlock", {});

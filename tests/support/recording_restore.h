@@ -1,6 +1,7 @@
-// RestoreActions on a described machine: each action is recorded and changes the description, so
-// that the restore's reads and its read-back see what it did. Chosen operations can be made to fail,
-// or to report success without changing anything. Drives the restore's tests.
+// The restore's hands on a described machine, its own (RestoreActions) and the seam's
+// (MachineActions): each action is recorded and changes the description, so that the restore's reads
+// and its read-back see what it did. Chosen operations can be made to fail, or to report success
+// without changing anything. Drives the restore's tests.
 #pragma once
 
 #include <map>
@@ -28,9 +29,11 @@ struct RestoreMachine {
     std::map<std::wstring, std::string> sideFiles;  // by name
     std::set<std::wstring> runningServices;
     bool runningUnreadable = false;
+    // The queries, which no restore asks, answer as a 64-bit system in C:\Windows where no image
+    // runs; the HKCU keys are those above.
 };
 
-class RecordingRestore : public RestoreActions {
+class RecordingRestore : public RestoreActions, public MachineActions {
 public:
     enum class Injection {
         Fail,      // the operation reports failure and changes nothing
@@ -46,8 +49,8 @@ public:
     // The actions in order, one line each: "WriteValue HKLM \Software\X Name REG_DWORD:1".
     const std::vector<std::wstring>& Calls() const { return calls_; }
     const RestoreMachine& Machine() const { return machine_; }
-    // Reads this machine as System::ReadTarget and the journal's reads; every other call is refused.
-    System& Reads() { return reads_; }
+    // This machine's reads.
+    MachineReads& Reads() { return reads_; }
     TargetState Read(const Target& target) const;
     bool HasKey(RegistryRoot root, const std::wstring& path) const;
 
@@ -55,7 +58,6 @@ public:
 
     bool WriteValue(RegistryRoot root, const std::wstring& path, const std::wstring& name,
                     const RegistryData& data) override;
-    bool DeleteValue(RegistryRoot root, const std::wstring& path, const std::wstring& name) override;
     KeyRemoval DeleteKeyIfEmpty(RegistryRoot root, const std::wstring& path) override;
     bool SetServiceStart(const std::wstring& service, const std::wstring& startType, std::optional<bool> delayed) override;
     bool StartServiceAgain(const std::wstring& service) override;
@@ -63,26 +65,28 @@ public:
     bool RemoveRulesNotIn(const std::wstring& name, const std::vector<FirewallRuleRecord>& keep) override;
     bool SetHibernation(bool on) override;
     bool WriteHostsFile(std::string_view bytes) override;
-    bool AddHostsBlock() override;
-    bool RemoveHostsBlock() override;
     bool WriteSideFile(const std::wstring& name, std::string_view bytes) override;
 
+    // The seam's actions. The machine holds no programs: commands, pauses and ended processes are
+    // recorded and change nothing.
+    bool SetDword(RegistryRoot root, const std::wstring& path, const std::wstring& name, std::int32_t value) override;
+    bool SetString(RegistryRoot root, const std::wstring& path, const std::wstring& name,
+                   const std::wstring& text) override;
+    bool DeleteValue(RegistryRoot root, const std::wstring& path, const std::wstring& name) override;
+    bool RunHidden(const std::wstring& commandLine, RunAs runAs) override;
+    void Pause(std::uint32_t milliseconds) override;
+    void KillProcessByName(const std::wstring& imageName) override;
+    bool AddHostsBlock() override;
+    bool RemoveHostsBlock() override;
+
 private:
-    class Reader : public System {
+    class Reader : public MachineReads {
     public:
         explicit Reader(const RecordingRestore& owner) : owner_(owner) {}
-        bool SetDword(RegistryRoot, const std::wstring&, const std::wstring&, std::int32_t) override { Refuse(); }
-        bool SetString(RegistryRoot, const std::wstring&, const std::wstring&, const std::wstring&) override { Refuse(); }
-        bool DeleteValue(RegistryRoot, const std::wstring&, const std::wstring&) override { Refuse(); }
-        bool RunHidden(const std::wstring&, RunAs) override { Refuse(); }
-        void Pause(std::uint32_t) override { Refuse(); }
-        void KillProcessByName(const std::wstring&) override { Refuse(); }
-        bool AddHostsBlock() override { Refuse(); }
-        bool RemoveHostsBlock() override { Refuse(); }
-        bool KeyExists(const std::wstring&) override { Refuse(); }
-        std::wstring FindRunningImagePath(const std::wstring&) override { Refuse(); }
-        bool Is64BitOs() override { Refuse(); }
-        std::wstring GetWindowsDir() override { Refuse(); }
+        bool KeyExists(const std::wstring& hkcuPath) override { return owner_.HasKey(RegistryRoot::HKCU, hkcuPath); }
+        std::wstring FindRunningImagePath(const std::wstring&) override { return {}; }
+        bool Is64BitOs() override { return true; }
+        std::wstring GetWindowsDir() override { return L"C:\\Windows"; }
         TargetState ReadTarget(const Target& target) override { return owner_.Read(target); }
         std::optional<std::wstring> DeepestExistingKey(RegistryRoot root, const std::wstring& path) override;
         ServiceDetails ReadServiceDetails(const std::wstring& service) override;
@@ -90,7 +94,6 @@ private:
         std::optional<std::string> ReadHostsFile(bool& missing) override;
 
     private:
-        [[noreturn]] static void Refuse();
         const RecordingRestore& owner_;
     };
 
@@ -100,6 +103,9 @@ private:
         bool report;
     };
     Go Record(const wchar_t* operation, const std::wstring& args);
+    // A value written with its key, recorded under `operation`.
+    bool SetValue(const wchar_t* operation, RegistryRoot root, const std::wstring& path, const std::wstring& name,
+                  const RegistryData& data);
     void SetState(const Target& target, TargetState state);
     bool HoldsAnything(RegistryRoot root, const std::wstring& path, bool below) const;
 

@@ -52,6 +52,7 @@ bool KeyThere(RegistryRoot root, const std::wstring& path) {
 TEST(RestoreActions, WriteValuesWithTheirExactTypeAndBytes) {
     const TestKey cleanup(RegistryRoot::HKCU);
     const auto actions = MakeWindowsRestoreActions(Nowhere());
+    const auto system = MakeWindowsSystem();  // a restore deletes values through the seam
     std::string everyByte;
     for (int b = 0; b < 256; ++b) everyByte += static_cast<char>(b);
     const std::wstring deep = std::wstring(kTestKey) + L"\\Made\\Along";
@@ -76,22 +77,23 @@ TEST(RestoreActions, WriteValuesWithTheirExactTypeAndBytes) {
     // Over a value of another type, and deleted again; a value or key that is not there counts as deleted.
     ASSERT_TRUE(actions->WriteValue(RegistryRoot::HKCU, deep, L"dword", StringData(L"now a string")));
     EXPECT_EQ(ReadRegistryValue(RegistryRoot::HKCU, deep, L"dword"), ValueState(StringData(L"now a string")));
-    EXPECT_TRUE(actions->DeleteValue(RegistryRoot::HKCU, deep, L"dword"));
+    EXPECT_TRUE(system->DeleteValue(RegistryRoot::HKCU, deep, L"dword"));
     EXPECT_EQ(ReadRegistryValue(RegistryRoot::HKCU, deep, L"dword"), Absent());
-    EXPECT_TRUE(actions->DeleteValue(RegistryRoot::HKCU, deep, L"dword"));
-    EXPECT_TRUE(actions->DeleteValue(RegistryRoot::HKCU, deep + L"\\Not There", L"x"));
+    EXPECT_TRUE(system->DeleteValue(RegistryRoot::HKCU, deep, L"dword"));
+    EXPECT_TRUE(system->DeleteValue(RegistryRoot::HKCU, deep + L"\\Not There", L"x"));
 }
 
 TEST(RestoreActions, AKeyIsDeletedOnlyWhenItHoldsNothing) {
     for (const RegistryRoot root : {RegistryRoot::HKCU, RegistryRoot::HKLM}) {
         const TestKey cleanup(root);
         const auto actions = MakeWindowsRestoreActions(Nowhere());
+        const auto system = MakeWindowsSystem();
         const std::wstring withValue = std::wstring(kTestKey) + L"\\Value", withSubkey = std::wstring(kTestKey) + L"\\Parent",
                            empty = std::wstring(kTestKey) + L"\\Empty";
         ASSERT_TRUE(actions->WriteValue(root, withValue, L"v", DwordData(1)));
         ASSERT_TRUE(actions->WriteValue(root, withSubkey + L"\\Child", L"v", DwordData(1)));
         ASSERT_TRUE(actions->WriteValue(root, empty, L"v", DwordData(1)));
-        ASSERT_TRUE(actions->DeleteValue(root, empty, L"v"));
+        ASSERT_TRUE(system->DeleteValue(root, empty, L"v"));
         // A default value makes a key hold something too.
         ASSERT_TRUE(actions->WriteValue(root, std::wstring(kTestKey) + L"\\Default", L"", StringData(L"x")));
 
@@ -133,7 +135,7 @@ TEST(RestoreActions, AJournalRestoredThroughTheRealSeamRemovesTheKeysTheRunMade)
     rb.deepestExistingKey.reset();
     journal.records = {rb, ra};
 
-    const RestoreResult result = RestoreRun(journal, *system, *actions, nullptr, {false, false, L"", {}});
+    const RestoreResult result = RestoreRun(journal, *system, *system, *actions, nullptr, {false, false, L"", {}});
     EXPECT_EQ(result.ExitStatus(), 0);
     EXPECT_EQ(ReadRegistryValue(RegistryRoot::HKLM, created, L"A"), Absent());
     EXPECT_FALSE(KeyThere(RegistryRoot::HKLM, std::wstring(kTestKey) + L"\\New"));

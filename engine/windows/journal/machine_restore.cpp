@@ -49,7 +49,7 @@ MachineRestore::MachineRestore(const JournalFolderResult& folder)
     : journals_(MakeWindowsJournalStore(folder)),
       system_(MakeWindowsSystem()),
       actions_(MakeWindowsRestoreActions(folder)),
-      session_{*journals_, *system_, *actions_, RunningUserSid(), NowUtc,
+      session_{*journals_, *system_, *system_, *actions_, RunningUserSid(), NowUtc,
                kThisBuild, {}} {
     session_.openOwnJournal = [folder = folder.folder, sddl = JournalFileSddl(folder.place)](const JournalTime& id) {
         return JournalFileOpener(folder, id, sddl)();

@@ -29,7 +29,7 @@ public:
 
 private:
     std::unique_ptr<JournalStore> journals_;
-    std::unique_ptr<System> system_;
+    std::unique_ptr<System> system_;  // its reads, and the seam's actions a restore takes
     std::unique_ptr<RestoreActions> actions_;
     RestoreSession session_;
 };

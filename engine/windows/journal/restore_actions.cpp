@@ -13,7 +13,6 @@
 #include "engine/windows/system/commands.h"
 #include "engine/windows/system/firewall_rules.h"
 #include "engine/windows/system/hosts_file.h"
-#include "engine/windows/system/registry.h"
 
 namespace vorlisk {
 
@@ -73,10 +72,6 @@ public:
                               static_cast<DWORD>(data.bytes.size())) == ERROR_SUCCESS;
     }
 
-    bool DeleteValue(RegistryRoot root, const std::wstring& path, const std::wstring& name) override {
-        return DeleteRegValue(root, path, name) != DeleteResult::Refused;
-    }
-
     KeyRemoval DeleteKeyIfEmpty(RegistryRoot root, const std::wstring& path) override {
         LONG status = ERROR_SUCCESS;
         RegKey key = OpenRegKey(root, path, KEY_QUERY_VALUE, status);
@@ -125,8 +120,6 @@ public:
     }
 
     bool WriteHostsFile(std::string_view bytes) override { return ReplaceHostsFile(bytes); }
-    bool AddHostsBlock() override { return vorlisk::AddHostsBlock(); }
-    bool RemoveHostsBlock() override { return vorlisk::RemoveHostsBlock(); }
 
     bool WriteSideFile(const std::wstring& name, std::string_view bytes) override {
         return WriteNewFile(folder_ + L"\\" + name, bytes, sddl_);

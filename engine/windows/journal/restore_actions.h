@@ -1,7 +1,8 @@
-// The restore's hands on Windows: registry values with their exact type and bytes, keys removed
-// only when empty, services through the service control manager, tasks through the Task
+// The restore's own hands on Windows: registry values with their exact type and bytes, keys
+// removed only when empty, services through the service control manager, tasks through the Task
 // Scheduler, firewall rules through INetFwPolicy2, hibernation as the catalogue switches it, the
-// hosts file through its safe replace. Windows builds only; COM must be usable on the thread.
+// hosts file through its safe replace. A value deleted and the hosts block are the real seam's
+// (windows_system.h). Windows builds only; COM must be usable on the thread.
 #pragma once
 
 #include <memory>
