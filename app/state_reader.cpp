@@ -72,7 +72,7 @@ void StateReader::Work() {
                     break;
                 }
             }
-            statuses.push_back(ReadTweakStatus(*tweak, false, *reads));
+            statuses.push_back(ReadTweakStatus(*tweak, RunMode::Apply, *reads));
         }
         {
             std::lock_guard lock(mutex_);

@@ -279,7 +279,7 @@ int Status(const Options& o, const std::set<const Tweak*>& ticked, std::string_v
     std::string text;
     for (const Tweak* tweak : TweaksInRunOrder()) {
         if (!ticked.count(tweak) || (o.scope && !HoldsStepIn(*tweak, *o.scope))) continue;
-        const TweakStatus status = ReadTweakStatus(*tweak, o.mode == RunMode::Undo, *reads, o.scope);
+        const TweakStatus status = ReadTweakStatus(*tweak, o.mode, *reads, o.scope);
         allApplied = allApplied && (status.state == TweakState::Applied || status.state == TweakState::NotApplicable);
         text += ToUtf8(tweak->Control + L"\t" + StateName(status.state) + L"\t" + BoxCaptionIn(*tweak, kThisBuild, language)) + "\n";
         if (o.steps)

@@ -214,14 +214,14 @@ TEST(ScopeStatus, ReadsOnlyThePartAsked) {
     RecordingSystem machine;
     const auto roots = [&](std::optional<Scope> scope) {
         std::wstring found;
-        for (const TargetReading& reading : ReadTweakStatus(edge, false, machine, scope).targets)
+        for (const TargetReading& reading : ReadTweakStatus(edge, RunMode::Apply, machine, scope).targets)
             found += RootName(reading.target.root);
         return found;
     };
     EXPECT_EQ(roots(std::nullopt), L"HKCUHKLM");
     EXPECT_EQ(roots(Scope::User), L"HKCU");
     EXPECT_EQ(roots(Scope::Machine), L"HKLM");
-    const TweakStatus none = ReadTweakStatus(*FindTweak(L"CheckBox124"), false, machine, Scope::User);
+    const TweakStatus none = ReadTweakStatus(*FindTweak(L"CheckBox124"), RunMode::Apply, machine, Scope::User);
     EXPECT_TRUE(none.targets.empty());
     EXPECT_EQ(none.state, TweakState::NotApplicable);
     EXPECT_TRUE(machine.Calls().empty());  // reads only

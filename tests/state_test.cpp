@@ -85,7 +85,7 @@ TEST(TargetState, EachKindOfStepAgainstWhatTheMachineHolds) {
         machine.targets = {{spelled, c.current}};
         RecordingSystem system(machine);
         const Tweak tweak = MakeTweak(L"CheckBox1", {c.step});
-        const TweakStatus status = ReadTweakStatus(tweak, false, system);
+        const TweakStatus status = ReadTweakStatus(tweak, RunMode::Apply, system);
         ASSERT_EQ(status.targets.size(), 1u) << c.what;
         EXPECT_TRUE(status.targets[0].target == c.target) << c.what;
         EXPECT_EQ(status.targets[0].result, c.expected) << c.what;
@@ -124,30 +124,30 @@ TEST(TweakState, ReadsAgainstTheUndoListWhenAskedAndTheLastWantedStateCounts) {
     machine.targets = {{a, ValueState(DwordData(1))}};
     RecordingSystem system(machine);
 
-    const TweakStatus applied = ReadTweakStatus(tweak, false, system);
+    const TweakStatus applied = ReadTweakStatus(tweak, RunMode::Apply, system);
     EXPECT_EQ(applied.state, TweakState::Partly);  // A holds, B is absent
     ASSERT_EQ(applied.targets.size(), 2u);
 
     // The undo list reaches A twice: one line, wanting what the last step leaves.
-    const TweakStatus undone = ReadTweakStatus(tweak, true, system);
+    const TweakStatus undone = ReadTweakStatus(tweak, RunMode::Undo, system);
     ASSERT_EQ(undone.targets.size(), 1u);
     EXPECT_EQ(Spell(undone.targets[0].wanted), L"REG_DWORD:7");
     EXPECT_EQ(undone.state, TweakState::NotApplied);
 
     // Without an undo list the apply list is read in both modes.
     tweak.SameInBothModes = true;
-    EXPECT_EQ(ReadTweakStatus(tweak, true, system).targets.size(), 2u);
+    EXPECT_EQ(ReadTweakStatus(tweak, RunMode::Undo, system).targets.size(), 2u);
 }
 
 TEST(TweakState, CatalogueTweaksWithoutTargetsOrWithAnUnmetConditionAreNotApplicable) {
     RecordingSystem idle;
-    EXPECT_EQ(ReadTweakStatus(*FindTweak(L"CheckBox112"), false, idle).state, TweakState::NotApplicable);
-    EXPECT_EQ(ReadTweakStatus(*FindTweak(L"CheckBox114"), false, idle).state, TweakState::NotApplicable);
+    EXPECT_EQ(ReadTweakStatus(*FindTweak(L"CheckBox112"), RunMode::Apply, idle).state, TweakState::NotApplicable);
+    EXPECT_EQ(ReadTweakStatus(*FindTweak(L"CheckBox114"), RunMode::Apply, idle).state, TweakState::NotApplicable);
 
     DescribedMachine searching;
     searching.runningImages = {L"C:\\Windows\\SystemApps\\Cortana\\SearchUI.exe"};
     RecordingSystem withSearch(searching);
-    const TweakStatus rules = ReadTweakStatus(*FindTweak(L"CheckBox114"), false, withSearch);
+    const TweakStatus rules = ReadTweakStatus(*FindTweak(L"CheckBox114"), RunMode::Apply, withSearch);
     EXPECT_EQ(rules.state, TweakState::NotApplied);
     ASSERT_EQ(rules.targets.size(), 2u);
     EXPECT_EQ(ToUtf8(StepLine(rules.targets[0])),
@@ -179,7 +179,7 @@ TEST(TweakState, AsksTheQuestionsOfARunAndCallsNoAction) {
                 RunObserver observer;
                 observer.isTicked = [](const Tweak&) { return true; };
                 RunTweaks({tweak}, run, observer, undo ? RunMode::Undo : RunMode::Apply);
-                ReadTweakStatus(*tweak, undo, read);
+                ReadTweakStatus(*tweak, undo ? RunMode::Undo : RunMode::Apply, read);
                 std::vector<std::wstring> asked;
                 for (const RecordedCall& call : run.Calls())
                     if (call.operation == L"Is64BitOs" || call.operation == L"KeyExists" ||

@@ -73,13 +73,13 @@ TweakState StateOf(const std::vector<TargetResult>& results) {
     return unreadable ? TweakState::Unknown : TweakState::NotApplicable;
 }
 
-TweakStatus ReadTweakStatus(const Tweak& tweak, bool undo, MachineReads& reads, std::optional<Scope> scope) {
+TweakStatus ReadTweakStatus(const Tweak& tweak, RunMode mode, MachineReads& reads, std::optional<Scope> scope) {
     // Every target the walk reaches, with the state its step wants, in walk order.
     std::vector<TargetChange> reached;
     const StepVisit reach = [&](const TweakAction& a) {
         if (std::optional<TargetChange> change = StepChange(a, StepText(a, reads))) reached.push_back(std::move(*change));
     };
-    if (const std::optional<ActionList> list = WalkedList(tweak, undo ? RunMode::Undo : RunMode::Apply, scope)) {
+    if (const std::optional<ActionList> list = WalkedList(tweak, mode, scope)) {
         VisitTakenSteps(*list, reads, reach);
         VisitTakenSteps(tweak.TailList, reads, reach);
     }

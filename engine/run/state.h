@@ -39,11 +39,11 @@ struct TweakStatus {
     std::vector<TargetReading> targets;  // each once, in the order the walk first reached them
 };
 
-// The state of a tweak against what a run would leave: walks its undo list (when `undo` and it
-// has one) or its apply list, then its tail, as a run takes them, asking the conditions and
+// The state of a tweak against what a run of `mode` would leave: walks its undo list (in an undo
+// run, when it has one) or its apply list, then its tail, as a run takes them, asking the conditions and
 // building the texts through `reads` as a run does, and reads every target reached. Changes
 // nothing. With a `scope`, only the tweak's part there (a tweak without one reaches no target: n/a).
-TweakStatus ReadTweakStatus(const Tweak& tweak, bool undo, MachineReads& reads, std::optional<Scope> scope = std::nullopt);
+TweakStatus ReadTweakStatus(const Tweak& tweak, RunMode mode, MachineReads& reads, std::optional<Scope> scope = std::nullopt);
 
 // The `status --steps` line of a target, TAB-separated: an empty field, the kind, the root (or -),
 // the key path or name (or -), the value name (@ for the default value, or -), current, wanted,
