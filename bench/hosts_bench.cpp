@@ -23,6 +23,7 @@
 
 #include "bench/clock.h"
 #include "engine/hosts/hosts_block.h"
+#include "engine/windows/base/system_facts.h"
 #include "engine/windows/system/hosts_file.h"
 
 namespace {

@@ -157,7 +157,7 @@ int ReadStatus(int reads) {
         applied = 0;
         const double start = Milliseconds();
         for (const vorlisk::Tweak* tweak : vorlisk::TweaksInRunOrder())
-            applied += vorlisk::ReadTweakStatus(*tweak, false, *real).state == vorlisk::TweakState::Applied;
+            applied += vorlisk::ReadTweakStatus(*tweak, vorlisk::RunMode::Apply, *real).state == vorlisk::TweakState::Applied;
         times.push_back(Milliseconds() - start);
     }
     std::vector<double> warm(times.begin() + 1, times.end());
@@ -168,7 +168,7 @@ int ReadStatus(int reads) {
     std::printf("status %.1f %.1f %d\n", times[0], median, applied);
     Totals totals;
     KindTimedSystem timed(*real, totals);
-    for (const vorlisk::Tweak* tweak : vorlisk::TweaksInRunOrder()) vorlisk::ReadTweakStatus(*tweak, false, timed);
+    for (const vorlisk::Tweak* tweak : vorlisk::TweaksInRunOrder()) vorlisk::ReadTweakStatus(*tweak, vorlisk::RunMode::Apply, timed);
     std::printf("status-kinds");
     for (int k = 0; k < 7; ++k)
         std::printf(" %ls %.1f %d", vorlisk::KindName(static_cast<vorlisk::TargetKind>(k)), timed.kinds[k].ms,
@@ -222,7 +222,7 @@ int main(int argc, char** argv) {
         }
         std::vector<std::wstring> boxes;
         for (const vorlisk::Tweak* tweak : tweaks) boxes.push_back(tweak->Control);
-        vorlisk::JournalSession session = vorlisk::OpenJournalSession(vorlisk::RunKind::Apply, std::move(boxes));
+        vorlisk::JournalSession session = vorlisk::OpenJournalSession(vorlisk::RunMode::Apply, std::move(boxes));
         if (session.status != vorlisk::JournalSession::Status::Ready) {
             std::fprintf(stderr, "run_breakdown: %ls\n", session.message.c_str());
             return 1;

@@ -17,6 +17,9 @@ ctest --preset native
 echo "== win64: the x86-64 programs and their tests under Wine"
 cmake --preset win64 >/dev/null
 cmake --build --preset win64
+# The benchmarks' helpers are built only on demand (bench/run.sh): built here too, so that a change
+# that no longer compiles with them fails the tests.
+cmake --build --preset win64 --target minimal_window start_probe hosts_bench run_breakdown
 ctest --preset win64
 
 echo "== win32: the x86 programs, built and checked (this machine cannot run them)"
