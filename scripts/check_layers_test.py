@@ -4,9 +4,9 @@ import importlib.util
 import os
 import unittest
 
-spec = importlib.util.spec_from_file_location("check_layers", os.path.join(os.path.dirname(__file__), "check-layers.py"))
-layers = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(layers)
+module_file = importlib.util.spec_from_file_location("check_layers", os.path.join(os.path.dirname(__file__), "check-layers.py"))
+layers = importlib.util.module_from_spec(module_file)
+module_file.loader.exec_module(layers)
 
 APP_CMAKE = "add_library(vorlisk_app STATIC run_report.cpp)\ntarget_link_libraries(vorlisk_app PUBLIC vorlisk_catalogue)\n"
 ROOT_CMAKE = "add_library(vorlisk_cli_lib STATIC cli/cli.cpp)\nadd_executable(vorlisk-cli cli/main.cpp)\n"
