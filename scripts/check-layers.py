@@ -56,7 +56,7 @@ def include_problems(path, lines):
             continue
         used = folder_of(target)
         if used is None:
-            if "/" in target or target != "build_settings.h":
+            if target != "build_settings.h":
                 problems.append(f"{path}:{number}: {target}: a folder outside the table")
             continue
         if used != own and used not in MAY_USE[own]:

@@ -87,8 +87,13 @@ JournalContents Journal(std::vector<JournalRecord> records, RunKind kind = RunKi
     return journal;
 }
 
-RestoreOptions Options(bool force = false, bool dryRun = false) {
-    return {force, dryRun, kSid, kRestoreStart};
+RestoreOptions Options(bool force = false) { return {force, kSid, kRestoreStart}; }
+
+// A restore, or its dry run, which has nothing to change with.
+RestoreResult RestoreOrDryRun(const JournalContents& journal, RecordingRestore& restore, const RestoreOptions& options,
+                              bool dryRun, JournalWriter* ownJournal = nullptr) {
+    return dryRun ? RestoreDryRun(journal, restore.ForRestore(), options)
+                  : RestoreRun(journal, restore.ForRestore(), restore.Hands(ownJournal), options);
 }
 
 std::string Utf16(const std::wstring& text) { return StringData(text).bytes; }
@@ -157,7 +162,7 @@ TEST(Restore, TheRuleForEachTarget) {
         machine.targets = {{c.record.target, c.current}};
         machine.keys = {{HKLM, kKey}};
         RecordingRestore restore(machine);
-        const RestoreResult result = RestoreRun(Journal({c.record}), restore.Reads(), restore, restore, nullptr, Options(c.force));
+        const RestoreResult result = RestoreRun(Journal({c.record}), restore.ForRestore(), restore.Hands(), Options(c.force));
         ASSERT_EQ(result.lines.size(), 1u) << c.name;
         EXPECT_EQ(OutcomeName(result.lines[0].outcome), std::wstring(OutcomeName(c.outcome))) << c.name;
         EXPECT_EQ(Spell(restore.Read(c.record.target)), Spell(c.after)) << c.name;
@@ -179,7 +184,7 @@ TEST(Restore, WalksTheJournalBackwardsSoTheFirstPriorStateWins) {
     RecordingRestore restore(machine);
     const JournalContents journal = Journal({Record(L"CheckBox1", JournalEntry::Value, kA, before, between),
                                              Record(L"CheckBox1", JournalEntry::Value, kA, between, after)});
-    const RestoreResult result = RestoreRun(journal, restore.Reads(), restore, restore, nullptr, Options());
+    const RestoreResult result = RestoreRun(journal, restore.ForRestore(), restore.Hands(), Options());
     EXPECT_EQ(restore.Read(kA), before);
     ASSERT_EQ(result.lines.size(), 2u);
     EXPECT_EQ(result.lines[0].record.intended, after);  // the journal's last line first
@@ -188,7 +193,7 @@ TEST(Restore, WalksTheJournalBackwardsSoTheFirstPriorStateWins) {
     EXPECT_EQ(result.ExitStatus(), 0);
 
     // Restored again: the value is as before the run, which is as before each of its lines.
-    const RestoreResult again = RestoreRun(journal, restore.Reads(), restore, restore, nullptr, Options());
+    const RestoreResult again = RestoreRun(journal, restore.ForRestore(), restore.Hands(), Options());
     EXPECT_EQ(again.lines[0].outcome, RestoreOutcome::Unchanged);
     EXPECT_EQ(again.lines[1].outcome, RestoreOutcome::Unchanged);
     EXPECT_EQ(again.ExitStatus(), 0);
@@ -200,14 +205,14 @@ TEST(Restore, AServiceTheRunStoppedIsStartedAgain) {
     RecordingRestore restore(machine);
     JournalRecord r = ServiceRecord(Word(L"auto"), Word(L"disabled"), false);
     r.running = true;
-    const RestoreResult result = RestoreRun(Journal({r}), restore.Reads(), restore, restore, nullptr, Options());
+    const RestoreResult result = RestoreRun(Journal({r}), restore.ForRestore(), restore.Hands(), Options());
     EXPECT_EQ(restore.Calls(), (std::vector<std::wstring>{L"SetServiceStart Svc auto not-delayed", L"StartServiceAgain Svc"}));
     EXPECT_EQ(result.ExitStatus(), 0);
 
     // A failed start is a failed line: the service is not as it was.
     RecordingRestore failing(machine);
     failing.Inject(L"StartServiceAgain", RecordingRestore::Injection::Fail);
-    const RestoreResult failed = RestoreRun(Journal({r}), failing.Reads(), failing, failing, nullptr, Options());
+    const RestoreResult failed = RestoreRun(Journal({r}), failing.ForRestore(), failing.Hands(), Options());
     EXPECT_EQ(failed.lines[0].outcome, RestoreOutcome::Failed);
     EXPECT_EQ(failed.ExitStatus(), 1);
 }
@@ -233,7 +238,7 @@ TEST(Restore, FirewallRulesOfTheNameNotRecordedAreRemovedDeletedOnesCannotComeBa
         RecordingRestore restore(machine);
         JournalRecord r = Record(L"CheckBox5", JournalEntry::Rule, kRule, c.prior, c.intended);
         r.rules = c.recorded;
-        const RestoreResult result = RestoreRun(Journal({r}), restore.Reads(), restore, restore, nullptr, Options());
+        const RestoreResult result = RestoreRun(Journal({r}), restore.ForRestore(), restore.Hands(), Options());
         EXPECT_EQ(result.lines[0].outcome, c.outcome) << c.name;
         EXPECT_EQ(restore.Machine().rules.at(L"Block X"), c.after) << c.name;
         EXPECT_EQ(result.ExitStatus(), 0) << c.name;  // what cannot be put back does not fail the restore
@@ -273,7 +278,7 @@ TEST(Restore, KeysTheRunCreatedAreRemovedOnlyWhenEmpty) {
         first.deepestExistingKey = L"\\Software";
         JournalRecord second = Record(L"CheckBox2", JournalEntry::Value, d, Absent(), ValueState(StringData(L"x")));
         second.deepestExistingKey = kDeep;  // the first change made the key
-        const RestoreResult result = RestoreRun(Journal({first, second}), restore.Reads(), restore, restore, nullptr, Options());
+        const RestoreResult result = RestoreRun(Journal({first, second}), restore.ForRestore(), restore.Hands(), Options());
         EXPECT_EQ(result.ExitStatus(), 0) << k.name;
         EXPECT_EQ(restore.Read(c), Absent()) << k.name;
         EXPECT_EQ(restore.Read(d), Absent()) << k.name;
@@ -292,7 +297,7 @@ TEST(Restore, AKeyThatCannotBeRemovedFailsItsLine) {
     restore.Inject(L"DeleteKeyIfEmpty", RecordingRestore::Injection::Fail);
     JournalRecord r = Record(L"CheckBox1", JournalEntry::Value, kA, Absent(), ValueState(DwordData(0)));
     r.deepestExistingKey = L"\\Software";
-    const RestoreResult result = RestoreRun(Journal({r}), restore.Reads(), restore, restore, nullptr, Options());
+    const RestoreResult result = RestoreRun(Journal({r}), restore.ForRestore(), restore.Hands(), Options());
     EXPECT_EQ(result.lines[0].outcome, RestoreOutcome::Failed);
     EXPECT_NE(result.lines[0].detail.find(kKey), std::wstring::npos);
     EXPECT_EQ(result.ExitStatus(), 1);
@@ -325,7 +330,7 @@ TEST(Restore, HostsFileAsTheRunLeftItGetsItsOldBytesBack) {
     machine.hosts = run.leftBytes;
     machine.sideFiles = {{run.hosts.sideFile, kUsersHosts}};
     RecordingRestore restore(machine);
-    const RestoreResult result = RestoreRun(Journal({run.hosts, run.left}), restore.Reads(), restore, restore, nullptr, Options());
+    const RestoreResult result = RestoreRun(Journal({run.hosts, run.left}), restore.ForRestore(), restore.Hands(), Options());
     EXPECT_EQ(restore.Machine().hosts, kUsersHosts);  // byte for byte, line ends included
     ASSERT_EQ(result.lines.size(), 2u);
     EXPECT_EQ(result.lines[0].outcome, RestoreOutcome::Restored);  // the hosts-left line reports the same change
@@ -339,7 +344,7 @@ TEST(Restore, AnApplyKilledBeforeItNotedWhatItLeftStillGetsTheOldBytesBack) {
     machine.hosts = run.leftBytes;
     machine.sideFiles = {{run.hosts.sideFile, kUsersHosts}};
     RecordingRestore restore(machine);
-    const RestoreResult result = RestoreRun(Journal({run.hosts}), restore.Reads(), restore, restore, nullptr, Options());
+    const RestoreResult result = RestoreRun(Journal({run.hosts}), restore.ForRestore(), restore.Hands(), Options());
     EXPECT_EQ(result.lines[0].outcome, RestoreOutcome::Restored);
     EXPECT_EQ(restore.Machine().hosts, kUsersHosts);  // not merely without the block: its line ends too
 }
@@ -362,7 +367,7 @@ TEST(Restore, HostsFileChangedSinceOnlyLosesTheRunsBlock) {
         machine.hosts = c.now;
         machine.sideFiles = {{run.hosts.sideFile, c.side}};
         RecordingRestore restore(machine);
-        const RestoreResult result = RestoreRun(Journal({run.hosts, run.left}), restore.Reads(), restore, restore, nullptr, Options());
+        const RestoreResult result = RestoreRun(Journal({run.hosts, run.left}), restore.ForRestore(), restore.Hands(), Options());
         EXPECT_EQ(result.lines[1].outcome, c.outcome) << c.name;
         EXPECT_EQ(HoldsHostsBlock(*restore.Machine().hosts), c.blockAfter) << c.name;
         // The user's own lines stay.
@@ -383,7 +388,7 @@ TEST(Restore, AnUndoThatTookTheBlockOutPutsItBack) {
     machine.hosts = *RemoveHostsBlockFromFile(withBlock) + "10.1.1.1 added\r\n";
     machine.sideFiles = {{hosts.sideFile, withBlock}};
     RecordingRestore restore(machine);
-    const RestoreResult result = RestoreRun(Journal({hosts}, RunKind::Undo), restore.Reads(), restore, restore, nullptr, Options());
+    const RestoreResult result = RestoreRun(Journal({hosts}, RunKind::Undo), restore.ForRestore(), restore.Hands(), Options());
     EXPECT_EQ(result.lines[0].outcome, RestoreOutcome::Restored);
     EXPECT_TRUE(HoldsHostsBlock(*restore.Machine().hosts));
     EXPECT_NE(restore.Machine().hosts->find("10.1.1.1 added"), std::string::npos);
@@ -423,7 +428,7 @@ TEST(Restore, AHostsFileNeverReadBeforeTheRunIsNotPutBack) {
             machine.sideFiles = {{HostsSideFileName(kRunStart), kUsersHosts + "changed since"}};
             RecordingRestore restore(machine);
             const RestoreResult result =
-                RestoreRun(Journal(c.records, c.kind), restore.Reads(), restore, restore, nullptr, Options(c.force, dryRun));
+                RestoreOrDryRun(Journal(c.records, c.kind), restore, Options(c.force), dryRun);
             ASSERT_EQ(result.lines.size(), c.records.size());
             for (const RestoreLine& line : result.lines)
                 EXPECT_EQ(OutcomeName(line.outcome), std::wstring(OutcomeName(RestoreOutcome::NotRestorable)));
@@ -542,7 +547,7 @@ TEST(Restore, ACutLastLineIsReportedAndChangesNoExitStatus) {
     RestoreMachine machine;
     machine.targets = {{kA, ValueState(DwordData(0))}};
     RecordingRestore restore(machine);
-    const RestoreResult result = RestoreRun(journal, restore.Reads(), restore, restore, nullptr, Options());
+    const RestoreResult result = RestoreRun(journal, restore.ForRestore(), restore.Hands(), Options());
     EXPECT_TRUE(result.cutLastLine);
     ASSERT_EQ(result.lines.size(), 1u);
     EXPECT_EQ(result.ExitStatus(), 0);
@@ -562,14 +567,14 @@ TEST(Restore, AnotherUsersHkcuLinesAreLeftAlone) {
         RecordingRestore restore(machine);
         RestoreOptions options = Options(true);  // not even --force reaches another user's values
         options.userSid = sid;
-        const RestoreResult result = RestoreRun(journal, restore.Reads(), restore, restore, nullptr, options);
+        const RestoreResult result = RestoreRun(journal, restore.ForRestore(), restore.Hands(), options);
         EXPECT_EQ(result.lines[0].outcome, RestoreOutcome::Restored);  // HKLM
         EXPECT_EQ(result.lines[1].outcome, RestoreOutcome::OtherUser);
         EXPECT_EQ(restore.Read(hkcu), ValueState(DwordData(1)));
         EXPECT_EQ(result.ExitStatus(), 1);
     }
     RecordingRestore same(machine);
-    EXPECT_EQ(RestoreRun(journal, same.Reads(), same, same, nullptr, Options()).ExitStatus(), 0);
+    EXPECT_EQ(RestoreRun(journal, same.ForRestore(), same.Hands(), Options()).ExitStatus(), 0);
     EXPECT_EQ(same.Read(hkcu), ValueState(DwordData(9)));
 }
 
@@ -586,7 +591,7 @@ TEST(Restore, ADryRunDecidesEverythingAndChangesNothing) {
         ServiceRecord(Word(L"auto"), Word(L"disabled")), run.hosts, run.left});
     for (const bool force : {false, true}) {
         RecordingRestore restore(machine);
-        const RestoreResult result = RestoreRun(journal, restore.Reads(), restore, restore, nullptr, Options(force, true));
+        const RestoreResult result = RestoreDryRun(journal, restore.ForRestore(), Options(force));
         EXPECT_TRUE(restore.Calls().empty());
         ASSERT_EQ(result.lines.size(), 4u);
         EXPECT_EQ(result.lines[0].outcome, RestoreOutcome::Restored);  // hosts-left
@@ -652,7 +657,7 @@ TEST(Restore, ARestoreOfTheRestoreBringsBackTheStateAfterTheRun) {
 
     RecordingRestore restore(afterRun);
     MemoryJournal own;
-    const RestoreResult first = RestoreRun(journal, restore.Reads(), restore, restore, &own.writer, Options());
+    const RestoreResult first = RestoreRun(journal, restore.ForRestore(), restore.Hands(&own.writer), Options());
     ASSERT_EQ(first.ExitStatus(), 0);
     EXPECT_EQ(restore.Read(kA), ValueState({kRegSz, Utf16(L"user's")}));
     EXPECT_FALSE(restore.HasKey(HKCU, L"\\Software\\Vorlisk Test"));
@@ -674,7 +679,7 @@ TEST(Restore, ARestoreOfTheRestoreBringsBackTheStateAfterTheRun) {
     RecordingRestore again(restore.Machine());
     RestoreOptions later = Options();
     later.start = {2026, 12, 17, 0, 0, 0, 0};
-    const RestoreResult second = RestoreRun(ownJournal, again.Reads(), again, again, nullptr, later);
+    const RestoreResult second = RestoreRun(ownJournal, again.ForRestore(), again.Hands(), later);
     EXPECT_EQ(second.ExitStatus(), 0);
     for (const KnownTarget& known : afterRun.targets) EXPECT_EQ(again.Read(known.target), known.state);
     EXPECT_EQ(again.Machine().hosts, run.leftBytes);
@@ -705,7 +710,7 @@ TEST(Restore, AKeyLeftBehindByAKilledRunGoesWhenEmpty) {
         JournalRecord r = Record(L"CheckBox2", JournalEntry::Value, c, Absent(), ValueState(DwordData(1)));
         r.deepestExistingKey = L"\\Software";
         MemoryJournal own;
-        const RestoreResult result = RestoreRun(Journal({r}), restore.Reads(), restore, restore, &own.writer, Options(false, k.dryRun));
+        const RestoreResult result = RestoreOrDryRun(Journal({r}), restore, Options(), k.dryRun, &own.writer);
         ASSERT_EQ(result.lines.size(), 1u) << k.name;
         EXPECT_EQ(result.lines[0].outcome, k.outcome) << k.name;
         EXPECT_EQ(result.ExitStatus(), 0) << k.name;
@@ -723,7 +728,7 @@ TEST(Restore, AKeyLeftBehindByAKilledRunGoesWhenEmpty) {
     RecordingRestore restore(machine);
     JournalRecord r = Record(L"CheckBox2", JournalEntry::Value, c, Absent(), ValueState(DwordData(1)));
     r.deepestExistingKey = kDeep;
-    const RestoreResult result = RestoreRun(Journal({r}), restore.Reads(), restore, restore, nullptr, Options());
+    const RestoreResult result = RestoreRun(Journal({r}), restore.ForRestore(), restore.Hands(), Options());
     EXPECT_EQ(result.lines[0].outcome, RestoreOutcome::Unchanged);
     EXPECT_TRUE(restore.Calls().empty());
     EXPECT_TRUE(restore.HasKey(HKCU, kDeep));
@@ -737,7 +742,7 @@ TEST(Restore, AJournalThatCannotBeWrittenStopsBeforeTheChange) {
     const JournalContents journal = Journal({
         Record(L"CheckBox1", JournalEntry::Value, kA, ValueState(DwordData(7)), ValueState(DwordData(0))),
         ServiceRecord(Word(L"auto"), Word(L"disabled"))});
-    const RestoreResult result = RestoreRun(journal, restore.Reads(), restore, restore, &broken, Options());
+    const RestoreResult result = RestoreRun(journal, restore.ForRestore(), restore.Hands(&broken), Options());
     EXPECT_TRUE(restore.Calls().empty());
     EXPECT_TRUE(result.stopped);
     ASSERT_EQ(result.lines.size(), 1u);  // the walk ends at the line it could not cover
@@ -754,7 +759,7 @@ TEST(Restore, AChangeThatDoesNotHoldFailsOnReadBack) {
     for (const auto injection : {RecordingRestore::Injection::Fail, RecordingRestore::Injection::NoEffect}) {
         RecordingRestore restore(machine);
         restore.Inject(L"SetTaskEnabled", injection);
-        const RestoreResult result = RestoreRun(journal, restore.Reads(), restore, restore, nullptr, Options());
+        const RestoreResult result = RestoreRun(journal, restore.ForRestore(), restore.Hands(), Options());
         EXPECT_EQ(result.lines[0].outcome, RestoreOutcome::Failed);
         EXPECT_EQ(result.lines[1].outcome, RestoreOutcome::Restored);  // the walk goes on
         EXPECT_EQ(result.ExitStatus(), 1);

@@ -84,10 +84,12 @@ RestoreResult RestoreChosen(const RestoreChoice& choice, RestoreSession& session
     own.userSid = session.userSid;
     own.boxes = choice.journal.header->boxes;
     own.restores = choice.id;
+    const RestoreOptions options{force, session.userSid, id};
+    // The hosts copy that the run kept is a file of the folder, trusted as its journal is.
+    const RestoreReads reads{session.reads, [&](const std::wstring& name) { return session.journals.Read(name); }};
+    if (dryRun) return RestoreDryRun(choice.journal, reads, options);
     JournalWriter writer(own, [&] { return session.openOwnJournal(id); });
-    const RestoreOptions options{force, dryRun, session.userSid, id};
-    return RestoreRun(choice.journal, session.reads, session.machine, session.actions, dryRun ? nullptr : &writer,
-                      options);
+    return RestoreRun(choice.journal, reads, {session.machine, session.actions, &writer}, options);
 }
 
 }  // namespace vorlisk

@@ -127,10 +127,11 @@ struct Done {
 
 class Restorer {
 public:
-    Restorer(const JournalContents& journal, MachineReads& reads, MachineActions& machine, RestoreActions& actions,
-             JournalWriter* ownJournal, const RestoreOptions& options)
-        : journal_(journal), reads_(reads), machine_(machine), actions_(actions), ownJournal_(ownJournal),
-          options_(options) {}
+    // No hands: a dry run, which decides and reports only.
+    Restorer(const JournalContents& journal, const RestoreReads& reads, const RestoreHands* hands,
+             const RestoreOptions& options)
+        : journal_(journal), reads_(reads.machine), journalFile_(reads.journalFile), hands_(hands),
+          ownJournal_(hands ? hands->ownJournal : nullptr), options_(options) {}
 
     RestoreResult Run() {
         const std::vector<JournalRecord>& records = journal_.records;
@@ -205,7 +206,7 @@ private:
         if (match == Match::Prior) return {RestoreOutcome::Unchanged, {}};
         if (match == Match::Other && !options_.force) return {RestoreOutcome::Skipped, L"changed since the run: " + Spell(current)};
         const RestoreOutcome outcome = match == Match::Intended ? RestoreOutcome::Restored : RestoreOutcome::Forced;
-        if (options_.dryRun) return {outcome, {}};
+        if (!hands_) return {outcome, {}};
         if (std::optional<std::wstring> error = act()) return {RestoreOutcome::Failed, std::move(*error)};
         if (!IsKnown(wanted)) return {outcome, {}};
         const TargetState now = reads_.ReadTarget(target);
@@ -253,10 +254,10 @@ private:
             if (IsWord(current, L"absent")) own.deepestExistingKey = reads_.DeepestExistingKey(t.root, t.path);
             if (auto error = Ahead(own)) return error;
             if (r.prior.value) {
-                if (!actions_.WriteValue(t.root, t.path, t.name, *r.prior.value)) return L"the value could not be written";
+                if (!hands_->actions.WriteValue(t.root, t.path, t.name, *r.prior.value)) return L"the value could not be written";
                 return std::nullopt;
             }
-            if (!machine_.DeleteValue(t.root, t.path, t.name)) return L"the value could not be deleted";
+            if (!hands_->machine.DeleteValue(t.root, t.path, t.name)) return L"the value could not be deleted";
             return r.deepestExistingKey ? RemoveCreatedKeys(r) : std::nullopt;
         });
     }
@@ -267,7 +268,7 @@ private:
         const Target& t = r.target;
         const std::optional<std::wstring> deepest = reads_.DeepestExistingKey(t.root, t.path);
         if (!deepest || deepest->size() <= r.deepestExistingKey->size()) return {RestoreOutcome::Unchanged, {}};
-        if (options_.dryRun) return {RestoreOutcome::Restored, {}};
+        if (!hands_) return {RestoreOutcome::Restored, {}};
         JournalRecord own = Own(r, current, current);
         own.deepestExistingKey = deepest;
         if (auto error = Ahead(own)) return {RestoreOutcome::Failed, std::move(*error)};
@@ -282,7 +283,7 @@ private:
     std::optional<std::wstring> RemoveCreatedKeys(const JournalRecord& r) {
         std::wstring key = r.target.path;
         while (key.size() > r.deepestExistingKey->size()) {
-            switch (actions_.DeleteKeyIfEmpty(r.target.root, key)) {
+            switch (hands_->actions.DeleteKeyIfEmpty(r.target.root, key)) {
             case KeyRemoval::Removed:
             case KeyRemoval::Missing: break;
             case KeyRemoval::NotEmpty: return std::nullopt;
@@ -307,9 +308,9 @@ private:
             if (auto error = Ahead(Own(r, current, wanted))) return error;
             const bool delayedAuto = wanted.word == L"delayed-auto";
             const std::optional<bool> delayed = delayedAuto ? std::optional<bool>(true) : r.delayedStart;
-            if (!actions_.SetServiceStart(r.target.path, delayedAuto ? L"auto" : wanted.word, delayed))
+            if (!hands_->actions.SetServiceStart(r.target.path, delayedAuto ? L"auto" : wanted.word, delayed))
                 return L"the start type could not be set";
-            if (start && !actions_.StartServiceAgain(r.target.path)) return L"the service could not be started again";
+            if (start && !hands_->actions.StartServiceAgain(r.target.path)) return L"the service could not be started again";
             return std::nullopt;
         });
     }
@@ -317,11 +318,11 @@ private:
     // A line of a stop alone: its start type tells nothing, whether it runs now does.
     Done StartAgain(const JournalRecord& r, const TargetState& current) {
         if (reads_.ReadServiceDetails(r.target.path).running.value_or(false)) return {RestoreOutcome::Unchanged, {}};
-        if (options_.dryRun) return {RestoreOutcome::Restored, {}};
+        if (!hands_) return {RestoreOutcome::Restored, {}};
         JournalRecord own = Own(r, current, current);
         own.running = false;
         if (auto error = Ahead(own)) return {RestoreOutcome::Failed, std::move(*error)};
-        if (!actions_.StartServiceAgain(r.target.path)) return {RestoreOutcome::Failed, L"the service could not be started again"};
+        if (!hands_->actions.StartServiceAgain(r.target.path)) return {RestoreOutcome::Failed, L"the service could not be started again"};
         return {RestoreOutcome::Restored, {}};
     }
 
@@ -331,7 +332,7 @@ private:
         if (!IsKnown(r.prior)) return {RestoreOutcome::NotRestorable, L"its state before the run is not known"};
         return Decide(MatchOf(current, r.prior, r.intended), current, r.target, r.prior, [&]() -> std::optional<std::wstring> {
             if (auto error = Ahead(Own(r, current, r.prior))) return error;
-            if (!actions_.SetTaskEnabled(r.target.path, r.prior.word == L"enabled")) return L"the task could not be changed";
+            if (!hands_->actions.SetTaskEnabled(r.target.path, r.prior.word == L"enabled")) return L"the task could not be changed";
             return std::nullopt;
         });
     }
@@ -341,7 +342,7 @@ private:
         const TargetState current = reads_.ReadTarget(r.target);
         return Decide(MatchOf(current, r.prior, r.intended), current, r.target, r.prior, [&]() -> std::optional<std::wstring> {
             if (auto error = Ahead(Own(r, current, r.prior))) return error;
-            if (!actions_.SetHibernation(r.prior.word == L"on")) return L"hibernation could not be switched";
+            if (!hands_->actions.SetHibernation(r.prior.word == L"on")) return L"hibernation could not be switched";
             return std::nullopt;
         });
     }
@@ -361,7 +362,7 @@ private:
             JournalRecord own = Own(r, current, r.prior);
             if (rules) own.rules = *rules;
             if (auto error = Ahead(own)) return error;
-            if (!actions_.RemoveRulesNotIn(r.target.path, r.rules)) return L"the rules could not be removed";
+            if (!hands_->actions.RemoveRulesNotIn(r.target.path, r.rules)) return L"the rules could not be removed";
             return std::nullopt;
         });
         if ((done.outcome == RestoreOutcome::Restored || done.outcome == RestoreOutcome::Forced) && missing > 0)
@@ -375,7 +376,7 @@ private:
     Done Hosts(const JournalRecord& r, const JournalRecord* left) {
         std::optional<std::string> before;
         if (!r.sideFile.empty()) {
-            before = actions_.ReadSideFile(r.sideFile);
+            before = journalFile_ ? journalFile_(r.sideFile) : std::nullopt;
             if (before && Sha256Hex(*before) != r.sha256) before.reset();
         }
         // Neither the block nor the bytes from before the run are known: nothing says what to put back.
@@ -405,15 +406,15 @@ private:
             if (bytes && ownJournal_) {
                 own.sideFile = HostsSideFileName(options_.start);
                 own.sha256 = Sha256Hex(*bytes);
-                if (!actions_.WriteSideFile(own.sideFile, *bytes)) {
+                if (!hands_->actions.WriteSideFile(own.sideFile, *bytes)) {
                     stopped_ = true;
                     return L"the hosts file's copy could not be written; nothing more was changed";
                 }
             }
             if (auto error = Ahead(own)) return error;
-            const bool done = whole ? actions_.WriteHostsFile(*before)
-                              : IsWord(ranTo, L"present") ? machine_.RemoveHostsBlock()
-                                                                : machine_.AddHostsBlock();
+            const bool done = whole ? hands_->actions.WriteHostsFile(*before)
+                              : IsWord(ranTo, L"present") ? hands_->machine.RemoveHostsBlock()
+                                                                : hands_->machine.AddHostsBlock();
             if (!done) return L"the hosts file could not be written";
             NoteHostsLeft(own);
             return std::nullopt;
@@ -434,8 +435,8 @@ private:
 
     const JournalContents& journal_;
     MachineReads& reads_;
-    MachineActions& machine_;
-    RestoreActions& actions_;
+    const std::function<std::optional<std::string>(const std::wstring&)>& journalFile_;
+    const RestoreHands* hands_;
     JournalWriter* ownJournal_;
     const RestoreOptions& options_;
     bool stopped_ = false;
@@ -525,10 +526,15 @@ std::wstring RestoreLineText(const RestoreLine& line) {
     return line.record.box + L"\t" + LineFields(line.record) + L"\t" + OutcomeName(line.outcome);
 }
 
-RestoreResult RestoreRun(const JournalContents& journal, MachineReads& reads, MachineActions& machine,
-                         RestoreActions& actions, JournalWriter* ownJournal, const RestoreOptions& options) {
+RestoreResult RestoreRun(const JournalContents& journal, const RestoreReads& reads, const RestoreHands& hands,
+                         const RestoreOptions& options) {
     if (!journal.header) return {};
-    return Restorer(journal, reads, machine, actions, ownJournal, options).Run();
+    return Restorer(journal, reads, &hands, options).Run();
+}
+
+RestoreResult RestoreDryRun(const JournalContents& journal, const RestoreReads& reads, const RestoreOptions& options) {
+    if (!journal.header) return {};
+    return Restorer(journal, reads, nullptr, options).Run();
 }
 
 std::optional<std::wstring> NewestUnrestoredRun(const std::vector<JournalSummary>& runs) {

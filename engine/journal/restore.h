@@ -2,11 +2,12 @@
 // the run: a target still as it was is left alone, one that holds what the run left gets its prior
 // state back, and one that someone changed since is skipped unless forced. A journal is checked
 // whole before any change: it must name only targets that the catalogue's steps change.
-// Portable: the machine is read through MachineReads (ReadTarget and the reads a run's journal uses);
-// values are deleted and the hosts block set through the seam's MachineActions, every other change
-// goes through RestoreActions; engine/windows/journal/restore_actions.h has the real ones.
+// Portable: every decision stands on RestoreReads (the machine's reads and the journal folder's
+// files); values are deleted and the hosts block set through the seam's MachineActions, every other
+// change goes through RestoreActions; engine/windows/journal/restore_actions.h has the real ones.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,9 +39,6 @@ class RestoreActions {
 public:
     virtual ~RestoreActions() = default;
 
-    // A side file of the journal being restored (its hosts copy); nothing when it cannot be read.
-    virtual std::optional<std::string> ReadSideFile(const std::wstring& name) = 0;
-
     // Every action answers whether it took effect.
     // The value with exactly this type and these bytes; missing keys along the path are created.
     virtual bool WriteValue(RegistryRoot root, const std::wstring& path, const std::wstring& name,
@@ -70,7 +68,6 @@ std::optional<std::wstring> RefusalOf(const JournalContents& journal, const std:
 
 struct RestoreOptions {
     bool force = false;
-    bool dryRun = false;      // decide and report only: no change, no journal
     std::wstring userSid;     // the restoring user: HKCU lines of another are left alone
     JournalTime start;        // the restore's own id, which names its hosts side file
 };
@@ -95,13 +92,27 @@ struct RestoreResult {
 // TAB-separated.
 std::wstring RestoreLineText(const RestoreLine& line);
 
+// What a restore reads: the machine, and a file of the journal folder by name (the hosts copy that
+// a run kept), nothing when it cannot be read or is not to be trusted.
+struct RestoreReads {
+    MachineReads& machine;
+    std::function<std::optional<std::string>(const std::wstring& name)> journalFile;
+};
+
+// What a restore changes the machine with, and its own journal (may be null: nothing is journalled).
+struct RestoreHands {
+    MachineActions& machine;
+    RestoreActions& actions;
+    JournalWriter* ownJournal = nullptr;
+};
+
 // Restores a journal that RefusalOf accepted. Before each change its own line (the state found and
-// the state put back) goes to `ownJournal` and is flushed; a journal that cannot be written stops
-// the walk before that change. Each change is read back at once; one that does not hold is a
-// failure. `ownJournal` may be null in a dry run. Its decisions read through `reads` alone; a dry
-// run changes nothing through `machine` or `actions` (it reads a hosts copy through ReadSideFile).
-RestoreResult RestoreRun(const JournalContents& journal, MachineReads& reads, MachineActions& machine,
-                         RestoreActions& actions, JournalWriter* ownJournal, const RestoreOptions& options);
+// the state put back) goes to the own journal and is flushed; a journal that cannot be written stops
+// the walk before that change. Each change is read back at once; one that does not hold is a failure.
+RestoreResult RestoreRun(const JournalContents& journal, const RestoreReads& reads, const RestoreHands& hands,
+                         const RestoreOptions& options);
+// The dry run: each line decided as RestoreRun would, and reported; it has nothing to change with.
+RestoreResult RestoreDryRun(const JournalContents& journal, const RestoreReads& reads, const RestoreOptions& options);
 
 // A journal as the folder holds it.
 struct JournalSummary {

@@ -159,9 +159,8 @@ std::optional<JournalRecord> RunJournal::Read(const Change& change, MachineReads
 }
 
 bool RunJournal::Run(const std::function<bool()>& work) {
-    if (!runner_) return work();
     bool done = false;
-    runner_([&] { done = work(); });
+    RunThrough(runner_, [&] { done = work(); });
     return done;
 }
 

@@ -17,6 +17,7 @@
 #include "engine/model/system.h"
 #include "engine/model/tweak.h"
 #include "engine/run/run.h"
+#include "engine/run/work_runner.h"
 
 namespace vorlisk {
 
@@ -36,8 +37,7 @@ public:
 
     // Carries out the journal's reads and writes; by default right here. The window passes one that
     // runs them on a thread of their own while its messages keep flowing.
-    using Runner = std::function<void(const std::function<void()>& work)>;
-    void SetRunner(Runner runner) { runner_ = std::move(runner); }
+    void SetRunner(WorkRunner runner) { runner_ = std::move(runner); }
 
     // Before any step of the tweak (`list`, then `tail`): journals the targets of the steps that run
     // whatever the machine answers. False when that could not be written: nothing of it may run.
@@ -86,7 +86,7 @@ private:
     JournalTime id_;
     JournalWriter writer_;
     SideWriter writeSide_;
-    Runner runner_;
+    WorkRunner runner_;
     std::wstring box_;
     std::vector<Covered> covered_;  // this tweak's lines
     std::optional<JournalRecord> hosts_;  // the run's hosts line: its copy is taken once

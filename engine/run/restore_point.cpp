@@ -154,11 +154,7 @@ bool RunInRestorePoint(RestorePointClient& client, ZeroCreationFrequency& freque
                        const WorkRunner& creator) {
     std::optional<std::int64_t> sequence;
     const auto create = [&] { sequence = BeginAtFrequencyZero(client, frequency); };
-    if (creator) {
-        creator(create);
-    } else {
-        create();
-    }
+    RunThrough(creator, create);
     std::optional<RestorePoint> point;
     if (sequence) point.emplace(client, *sequence);
     if (!point && !continueWithout()) return false;

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/run/work_runner.h"
+
 namespace vorlisk {
 
 inline constexpr const wchar_t* kRestorePointFailedQuestion =
@@ -153,10 +155,6 @@ private:
 // skip it; the frequency is put back exactly as it was right after. Nothing when no point could be
 // created.
 std::optional<RestorePoint> CreateRestorePoint(RestorePointClient& client, ZeroCreationFrequency& frequency);
-
-// Runs a piece of work somewhere (the window: on a worker thread while its messages flow) and
-// returns when it has ended; an exception of the work is raised here.
-using WorkRunner = std::function<void(const std::function<void()>& work)>;
 
 // Carries out `run` inside a new restore point, ended when `run` returns or throws. When no point
 // can be created, `continueWithout` decides: false ends here, before `run`, and returns false.

@@ -102,10 +102,12 @@ std::optional<std::string> RecordingRestore::Reader::ReadHostsFile(bool& missing
     return owner_.machine_.hosts;
 }
 
-std::optional<std::string> RecordingRestore::ReadSideFile(const std::wstring& name) {
-    const auto file = machine_.sideFiles.find(name);
-    if (file == machine_.sideFiles.end()) return std::nullopt;
-    return file->second;
+RestoreReads RecordingRestore::ForRestore() {
+    return {reads_, [this](const std::wstring& name) -> std::optional<std::string> {
+                const auto file = machine_.sideFiles.find(name);
+                if (file == machine_.sideFiles.end()) return std::nullopt;
+                return file->second;
+            }};
 }
 
 bool RecordingRestore::SetValue(const wchar_t* operation, RegistryRoot root, const std::wstring& path,

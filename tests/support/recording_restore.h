@@ -49,12 +49,13 @@ public:
     // The actions in order, one line each: "WriteValue HKLM \Software\X Name REG_DWORD:1".
     const std::vector<std::wstring>& Calls() const { return calls_; }
     const RestoreMachine& Machine() const { return machine_; }
-    // This machine's reads.
+    // This machine's reads, and what a restore reads: them and the side files.
     MachineReads& Reads() { return reads_; }
+    RestoreReads ForRestore();
+    // What a restore changes it with.
+    RestoreHands Hands(JournalWriter* ownJournal = nullptr) { return {*this, *this, ownJournal}; }
     TargetState Read(const Target& target) const;
     bool HasKey(RegistryRoot root, const std::wstring& path) const;
-
-    std::optional<std::string> ReadSideFile(const std::wstring& name) override;
 
     bool WriteValue(RegistryRoot root, const std::wstring& path, const std::wstring& name,
                     const RegistryData& data) override;

@@ -135,7 +135,7 @@ TEST(RestoreActions, AJournalRestoredThroughTheRealSeamRemovesTheKeysTheRunMade)
     rb.deepestExistingKey.reset();
     journal.records = {rb, ra};
 
-    const RestoreResult result = RestoreRun(journal, *system, *system, *actions, nullptr, {false, false, L"", {}});
+    const RestoreResult result = RestoreRun(journal, {*system, {}}, {*system, *actions}, {false, L"", {}});
     EXPECT_EQ(result.ExitStatus(), 0);
     EXPECT_EQ(ReadRegistryValue(RegistryRoot::HKLM, created, L"A"), Absent());
     EXPECT_FALSE(KeyThere(RegistryRoot::HKLM, std::wstring(kTestKey) + L"\\New"));

@@ -7,18 +7,6 @@
 
 namespace vorlisk {
 
-namespace {
-
-void Carry(const WorkRunner& runner, const std::function<void()>& work) {
-    if (runner) {
-        runner(work);
-    } else {
-        work();
-    }
-}
-
-}  // namespace
-
 std::optional<std::vector<TweakOutcome>> RunOnMachine(const MachineRun& run, JournalSession& session, System& system) {
     RunJournal& journal = *session.journal;
     if (run.pumped) journal.SetRunner(run.pumped);
@@ -47,7 +35,7 @@ std::optional<std::vector<TweakOutcome>> RunOnMachine(const MachineRun& run, Jou
     }
     if (run.walked) run.walked();
     // What the steps left is read back: a change that did not hold is a failed step.
-    Carry(run.pumped, [&] { outcomes = VerifyRun(std::move(outcomes), system); });
+    RunThrough(run.pumped, [&] { outcomes = VerifyRun(std::move(outcomes), system); });
     return outcomes;
 }
 

@@ -13,6 +13,7 @@
 #include "engine/run/console_stop.h"
 #include "engine/run/restore_point.h"
 #include "engine/run/run.h"
+#include "engine/run/work_runner.h"
 #include "engine/windows/journal/journal_session.h"
 
 namespace vorlisk {

@@ -57,11 +57,7 @@ bool SetTask(const std::wstring& taskPath, bool enabled) {
 class WindowsRestoreActions : public RestoreActions {
 public:
     explicit WindowsRestoreActions(const JournalFolderResult& journalFolder)
-        : folder_(journalFolder.folder), rules_(journalFolder.rules), sddl_(JournalFileSddl(journalFolder.place)) {}
-
-    std::optional<std::string> ReadSideFile(const std::wstring& name) override {
-        return ReadTrustedJournalFile(folder_ + L"\\" + name, rules_);
-    }
+        : folder_(journalFolder.folder), sddl_(JournalFileSddl(journalFolder.place)) {}
 
     bool WriteValue(RegistryRoot root, const std::wstring& path, const std::wstring& name,
                     const RegistryData& data) override {
@@ -127,7 +123,6 @@ public:
 
 private:
     std::wstring folder_;
-    TrustRules rules_;
     const wchar_t* sddl_;
 };
 

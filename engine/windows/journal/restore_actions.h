@@ -13,8 +13,8 @@
 
 namespace vorlisk {
 
-// `journalFolder`: the trusted folder that holds the journal restored and receives the restore's own
-// side file; its side files are read by its rules (ReadTrustedJournalFile, journal_folder.h).
+// `journalFolder`: the trusted folder that receives the restore's own side file, created as its
+// journals are.
 std::unique_ptr<RestoreActions> MakeWindowsRestoreActions(const JournalFolderResult& journalFolder);
 
 }  // namespace vorlisk
