@@ -17,6 +17,7 @@
 #include "engine/journal/journal.h"
 #include "engine/run/recording_system.h"
 #include "tests/golden_cases.h"
+#include "tests/support/own_temp.h"
 #include "tests/selection_cases.h"
 
 namespace vorlisk {
@@ -35,7 +36,7 @@ Result Cli(const std::vector<std::wstring>& args, const CliPlatform* platform = 
 
 // A settings file with the given bytes; its path.
 std::wstring SettingsFile(const std::string& bytes) {
-    const std::string path = testing::TempDir() + "vorlisk_cli_encoded.ini";
+    const std::string path = OwnTempDir() + "vorlisk_cli_encoded.ini";
     std::ofstream(path, std::ios::binary) << bytes;
     return std::wstring(path.begin(), path.end());
 }
@@ -110,7 +111,7 @@ TEST(CliPlan, SelectsBoxesByListSettingsOrNothing) {
     EXPECT_EQ(Cli({L"plan", L"--select", L"all", L"--select", L"CheckBox12", L"--undo"}).out,
               "CheckBox12\tRemoveHostsBlock\n");
 
-    const std::string path = testing::TempDir() + "vorlisk_cli_settings.ini";
+    const std::string path = OwnTempDir() + "vorlisk_cli_settings.ini";
     std::ofstream(path, std::ios::binary) << "[settings]\r\nCheckBox6=0\r\ncheckbox12 = $1\r\nCheckBox121=\r\n";
     const Result fromFile = Cli({L"plan", L"--settings", std::wstring(path.begin(), path.end())});
     EXPECT_EQ(fromFile.status, 0);
@@ -224,13 +225,13 @@ TEST(CliList, SpeaksEitherLanguageAndExplains) {
 
 // export --out writes to the file exactly what it would print; a file it cannot write is status 1.
 TEST(CliExport, WritesTheFileItWouldPrint) {
-    const std::string path = testing::TempDir() + "vorlisk_export.reg";
+    const std::string path = OwnTempDir() + "vorlisk_export.reg";
     const Result written = Cli({L"export", L"--format", L"reg", L"--undo", L"--out", FromUtf8(path)});
     EXPECT_EQ(written.status, 0) << written.err;
     EXPECT_EQ(written.out, "");
     EXPECT_EQ(ReadFile(path), Cli({L"export", L"--format", L"reg", L"--undo"}).out);
 
-    const Result refused = Cli({L"export", L"--format", L"reg", L"--out", FromUtf8(testing::TempDir() + "no/such/dir/x.reg")});
+    const Result refused = Cli({L"export", L"--format", L"reg", L"--out", FromUtf8(OwnTempDir() + "no/such/dir/x.reg")});
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.err.rfind("vorlisk-cli: cannot write '", 0), 0u) << refused.err;
 }
@@ -309,7 +310,7 @@ TEST(CliLanguage, LangThenTheGivenFileThenTheOneBesideTheProgramThenTheDisplay) 
         {"nothing to ask", nullptr, std::nullopt, std::nullopt, std::nullopt, "zh"},
     };
     const Tweak& box12 = *FindTweak(L"CheckBox12");
-    const std::filesystem::path program = std::filesystem::path(testing::TempDir()) / "vorlisk_cli_program";
+    const std::filesystem::path program = std::filesystem::path(OwnTempDir()) / "vorlisk_cli_program";
     const std::wstring given = SettingsFile("");
     for (const Case& c : cases) {
         std::filesystem::remove_all(program);
@@ -343,7 +344,7 @@ TEST(CliLanguage, LangThenTheGivenFileThenTheOneBesideTheProgramThenTheDisplay) 
 
 // A program whose folder cannot be told reads no Settings.ini at all, the current folder's neither.
 TEST(CliLanguage, AnUnknownProgramFolderReadsNoFile) {
-    const std::filesystem::path here = std::filesystem::path(testing::TempDir()) / "vorlisk_cli_current";
+    const std::filesystem::path here = std::filesystem::path(OwnTempDir()) / "vorlisk_cli_current";
     std::filesystem::create_directories(here);
     std::ofstream(here / "Settings.ini", std::ios::binary) << "[Options]\r\nLanguage=en\r\n";
     CliPlatform platform;

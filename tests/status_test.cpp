@@ -5,6 +5,7 @@
 
 #include "cli/cli.h"
 #include "engine/run/recording_system.h"
+#include "tests/support/own_temp.h"
 
 namespace vorlisk {
 namespace {
@@ -88,7 +89,7 @@ TEST(CliStatus, DefaultsToTheDefaultSelectionAndReadsTheUndoListWhenAsked) {
 }
 
 TEST(CliStatus, BadInputAndMachinesItCannotReadGiveStatus2) {
-    const std::string empty = testing::TempDir() + "vorlisk_status_empty.ini";
+    const std::string empty = OwnTempDir() + "vorlisk_status_empty.ini";
     {
         std::ofstream file(empty, std::ios::binary);
         file << "[Settings]\r\n";
