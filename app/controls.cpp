@@ -98,7 +98,7 @@ HFONT FontSet::Get(FontKind kind) {
     const auto index = static_cast<size_t>(kind);
     if (!fonts_[index]) {
         const FontShape& shape = kShapes[index];
-        fonts_[index] = MakeFont(L"Tahoma", shape.height, shape.bold, shape.underline);
+        fonts_[index] = MakeFont(L"Tahoma", MulDiv(shape.height, dpi_, 96), shape.bold, shape.underline);
     }
     return fonts_[index].Get();
 }

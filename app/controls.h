@@ -18,7 +18,7 @@ namespace vorlisk {
 // Tahoma-style font of the given pixel height (negative: character height), GB2312 character set.
 Font MakeFont(const wchar_t* face, int height, bool bold = false, bool underline = false);
 
-// The fonts of the program's windows, all Tahoma of 11 pixels but the header and the title.
+// The fonts of the program's windows, all Tahoma of 11 pixels at 96 dpi but the header and the title.
 enum class FontKind {
     Normal,
     Bold,
@@ -28,12 +28,16 @@ enum class FontKind {
     BoldLink,  // bold, underlined
 };
 
-// One window's fonts, each made when first asked for and deleted with the set.
+// One window's fonts at its dpi, each made when first asked for and deleted with the set. A window
+// that moves to another dpi makes a new set, gives it to its controls, and only then lets the old go.
 class FontSet {
 public:
+    explicit FontSet(int dpi = 96) : dpi_(dpi) {}
+    int Dpi() const { return dpi_; }
     HFONT Get(FontKind kind);
 
 private:
+    int dpi_;
     Font fonts_[6];
 };
 
