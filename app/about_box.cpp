@@ -1,9 +1,11 @@
 #include "app/about_box.h"
 
 #include <algorithm>
+#include <utility>
 #include <memory>
 
 #include "app/commands.h"
+#include "app/display_scale.h"
 #include "build_settings.h"
 #include "engine/settings/languages.h"
 
@@ -47,18 +49,20 @@ const ControlLayout kControls[] = {
 std::unique_ptr<TForm2> theForm2;
 
 // A label grows to its text where the system's fonts set it wider than designed, rather than clip it.
-void WidenToText(HWND label, HFONT font, const ControlLayout& layout, const wchar_t* text) {
+void WidenToText(HWND label, HFONT font, const ControlLayout& layout, const wchar_t* text, int dpi) {
     // Back to the designed width when the text is narrower again (after a change of language).
     if (const auto extent = TextSize(label, font, text))
-        SetWindowPos(label, nullptr, 0, 0, std::max<int>(extent->cx, layout.width), layout.height,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(label, nullptr, 0, 0, std::max<int>(extent->cx, Scaled(layout.width, dpi)),
+                     Scaled(layout.height, dpi), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
+
+bool IsLabel(const ControlLayout& control) { return lstrcmpW(control.className, L"STATIC") == 0; }
 
 }  // namespace
 
-TForm2::TForm2(HINSTANCE instance, HWND owner, ShellAndPower& shell) : owner_(owner), shell_(shell) {
-    RECT frame{0, 0, kClientWidth, kClientHeight};
-    AdjustWindowRectEx(&frame, kStyle, FALSE, 0);
+TForm2::TForm2(HINSTANCE instance, HWND owner, ShellAndPower& shell)
+    : owner_(owner), shell_(shell), dpi_(DpiOfWindow(owner)), fonts_(dpi_) {
+    const RECT frame = FrameAround({0, 0, Scaled(kClientWidth, dpi_), Scaled(kClientHeight, dpi_)}, kStyle, false, 0, dpi_);
     const WindowClass windowClass{.name = kClassName,
                                   .style = 0,
                                   .icon = LoadIconW(instance, L"MAINICON"),
@@ -72,12 +76,12 @@ TForm2::TForm2(HINSTANCE instance, HWND owner, ShellAndPower& shell) : owner_(ow
 void TForm2::CreateControls(HINSTANCE instance) {
     SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.Get(FontKind::Normal)), FALSE);
     for (const auto& control : kControls) {
-        HWND child = CreateWindowExW(0, control.className, control.text, control.style, control.x, control.y,
-                                     control.width, control.height, Handle(),
-                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)), instance, nullptr);
+        const Place place = Scaled(Place{control.x, control.y, control.width, control.height}, dpi_);
+        HWND child = CreateWindowExW(0, control.className, control.text, control.style, place.x, place.y, place.width,
+                                     place.height, Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)),
+                                     instance, nullptr);
         SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.Get(control.font)), FALSE);
-        if (lstrcmpW(control.className, L"STATIC") == 0)
-            WidenToText(child, fonts_.Get(control.font), control, control.text);
+        if (IsLabel(control)) WidenToText(child, fonts_.Get(control.font), control, control.text, dpi_);
         if (control.id == kLabel3) label3_ = child;
         if (control.id == kLabel4) label4_ = child;
         if (control.id == kButton1) button1_ = child;
@@ -92,9 +96,26 @@ void TForm2::ApplyLanguage() {
         HWND child = GetDlgItem(Handle(), control.id);
         const std::wstring text = texts.Get(control.textKey);
         SetWindowTextW(child, text.c_str());
-        if (lstrcmpW(control.className, L"STATIC") == 0)
-            WidenToText(child, fonts_.Get(control.font), control, text.c_str());
+        if (IsLabel(control)) WidenToText(child, fonts_.Get(control.font), control, text.c_str(), dpi_);
     }
+}
+
+void TForm2::Rescale(int dpi) {
+    if (dpi <= 0 || dpi == dpi_) return;
+    dpi_ = dpi;
+    const FontSet previous = std::exchange(fonts_, FontSet(dpi_));  // freed once the controls have the new ones
+    const RECT frame = FrameAround({0, 0, Scaled(kClientWidth, dpi_), Scaled(kClientHeight, dpi_)}, kStyle, false, 0, dpi_);
+    SetWindowPos(Handle(), nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.Get(FontKind::Normal)), FALSE);
+    for (const auto& control : kControls) {
+        HWND child = GetDlgItem(Handle(), control.id);
+        const Place place = Scaled(Place{control.x, control.y, control.width, control.height}, dpi_);
+        SetWindowPos(child, nullptr, place.x, place.y, place.width, place.height, SWP_NOZORDER | SWP_NOACTIVATE);
+        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.Get(control.font)), FALSE);
+    }
+    ApplyLanguage();  // the labels widened to their texts in the new fonts
+    InvalidateRect(Handle(), nullptr, TRUE);
 }
 
 bool TForm2::Showing() const { return Handle() && IsWindowVisible(Handle()); }
@@ -121,6 +142,7 @@ void TForm2::CentreOverOwner() {
 
 void TForm2::ShowModal() {
     if (!Handle() || Showing()) return;
+    Rescale(DpiOfWindow(owner_));  // made at start, at the dpi its owner had then
     ApplyLanguage();  // the language may have changed since the box was last shown
     CentreOverOwner();
     RunModal(owner_, button1_, [this] { return Showing(); }, [this] { Close(); });
@@ -160,6 +182,12 @@ LRESULT TForm2::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             SetTextColor(dc, link ? kNavy : GetSysColor(COLOR_WINDOWTEXT));
             SetBkMode(dc, TRANSPARENT);
             return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+        }
+        case WM_DPICHANGED: {
+            const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+            Rescale(LOWORD(wParam));
+            SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            return 0;
         }
         case WM_SETFOCUS:
             if (button1_) SetFocus(button1_);  // the one control that takes the focus

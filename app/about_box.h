@@ -30,10 +30,13 @@ private:
     // The caption and texts in the interface language of the moment.
     void ApplyLanguage();
     void CentreOverOwner();
+    // Laid out anew at `dpi`: its size, its controls' places and its fonts.
+    void Rescale(int dpi);
     void Close();
 
     HWND owner_;
     ShellAndPower& shell_;
+    int dpi_;
     FontSet fonts_;
     HWND label3_ = nullptr;
     HWND label4_ = nullptr;

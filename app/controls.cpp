@@ -334,8 +334,13 @@ LRESULT Container::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 // ---- ScrollBox ----
 
-ScrollBox::ScrollBox(HWND parent, int id, Place place)
-    : Container(parent, id, place, RGB(255, 255, 255), WS_VSCROLL, WS_EX_CLIENTEDGE) {}
+ScrollBox::ScrollBox(HWND parent, int id, Place place, int dpi)
+    : Container(parent, id, place, RGB(255, 255, 255), WS_VSCROLL, WS_EX_CLIENTEDGE), dpi_(dpi) {}
+
+void ScrollBox::Rescale(int dpi) {
+    position_ = MulDiv(position_, dpi, dpi_);
+    dpi_ = dpi;
+}
 
 void ScrollBox::UpdateRange() {
     int bottom = 0;
@@ -348,6 +353,9 @@ void ScrollBox::UpdateRange() {
     range_ = bottom;
     RECT client;
     GetClientRect(Handle(), &client);
+    // Never scrolled past the end, should the children have moved up.
+    const int maxPosition = std::max(0, range_ - static_cast<int>(client.bottom));
+    if (position_ > maxPosition) ScrollTo(maxPosition);
     SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(range_ - 1, 0),
                   static_cast<UINT>(client.bottom), position_, 0};
     SetScrollInfo(Handle(), SB_VERT, &si, TRUE);
@@ -379,7 +387,8 @@ void ScrollBox::ScrollIntoView(HWND child) {
 }
 
 LRESULT ScrollBox::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    constexpr int kLine = 8;
+    // The steps at 96 dpi: a line, and a wheel notch's three rows.
+    const int line = MulDiv(8, dpi_, 96), notch = MulDiv(3 * 23, dpi_, 96);
     switch (message) {
     case WM_VSCROLL: {
         RECT client;
@@ -387,8 +396,8 @@ LRESULT ScrollBox::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
         GetScrollInfo(Handle(), SB_VERT, &si);
         switch (LOWORD(wParam)) {
-        case SB_LINEUP: ScrollTo(position_ - kLine); break;
-        case SB_LINEDOWN: ScrollTo(position_ + kLine); break;
+        case SB_LINEUP: ScrollTo(position_ - line); break;
+        case SB_LINEDOWN: ScrollTo(position_ + line); break;
         case SB_PAGEUP: ScrollTo(position_ - client.bottom); break;
         case SB_PAGEDOWN: ScrollTo(position_ + client.bottom); break;
         case SB_THUMBTRACK:
@@ -400,7 +409,7 @@ LRESULT ScrollBox::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_MOUSEWHEEL: {
         const int notches = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
-        ScrollTo(position_ - notches * 3 * 23);
+        ScrollTo(position_ - notches * notch);
         return 0;
     }
     case WM_COMMAND:

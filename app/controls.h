@@ -142,9 +142,15 @@ private:
 // of them gets the keyboard focus.
 class ScrollBox : public Container {
 public:
-    ScrollBox(HWND parent, int id, Place place);
-    // Sets the scroll range from the lowest child; call once the children exist.
+    // `dpi`: the window's, which its scrolling steps are scaled to.
+    ScrollBox(HWND parent, int id, Place place, int dpi = 96);
+    // Sets the scroll range from the lowest child; call once the children exist or have moved.
     void UpdateRange();
+    // How far it is scrolled, in pixels.
+    int Position() const { return position_; }
+    // For a window now at `dpi`: scrolled as far in proportion as before. Its owner then moves the
+    // children to their places at that dpi, less Position(), and calls UpdateRange.
+    void Rescale(int dpi);
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -152,6 +158,7 @@ protected:
 private:
     void ScrollTo(int position);
     void ScrollIntoView(HWND child);
+    int dpi_;
     int position_ = 0;
     int range_ = 0;
 };

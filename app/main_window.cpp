@@ -3,8 +3,10 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "app/box_marks.h"
+#include "app/display_scale.h"
 #include "app/restore_dialog.h"
 #include "app/run_report.h"
 #include "app/session_end.h"
@@ -32,6 +34,8 @@ namespace {
 
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
+// The boxes' tooltips wrap at this width (at 96 dpi).
+constexpr int kTipWidth = 360;
 // The reader's word that new states are ready to be taken.
 constexpr UINT kStatesReady = WM_APP + 15;
 // Posted once the window shows: what a run ended during its restore point's request left is put back.
@@ -71,19 +75,23 @@ TForm1::TForm1(HINSTANCE instance, System& system)
     // The language chosen before; Chinese when none was, or when the file says something else.
     SetInterfaceLanguage(InterfaceLanguageFromSetting(ReadOptionIn(SettingsPath(), kLanguageKey)));
     CreateMainMenu();
-    RECT frame{0, 0, kForm1ClientWidth, kForm1ClientHeight};
-    AdjustWindowRectEx(&frame, kStyle, TRUE, kExStyle);
+    // Made at the dpi of the monitor it opens on, the primary one where it is centred, so that it is
+    // laid out once.
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    dpi_ = DpiAt({screenWidth / 2, screenHeight / 2});
+    fonts_ = FontSet(dpi_);
+    const RECT frame = FrameAround({0, 0, Scaled(kForm1ClientWidth, dpi_), Scaled(kForm1ClientHeight, dpi_)}, kStyle,
+                                   true, kExStyle, dpi_);
     const int width = frame.right - frame.left, height = frame.bottom - frame.top;
-    const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-    CreateOwnWindow(kExStyle, kStyle, kForm1Caption, x, y, width, height, nullptr, menu_);
+    CreateOwnWindow(kExStyle, kStyle, kForm1Caption, (screenWidth - width) / 2, (screenHeight - height) / 2, width,
+                    height, nullptr, menu_);
     if (!Handle()) return;
-
-    // The client area is what the layout is drawn for, whatever the frame and menu bar take.
-    RECT client;
-    GetClientRect(Handle(), &client);
-    const int dw = kForm1ClientWidth - client.right, dh = kForm1ClientHeight - client.bottom;
-    if (dw != 0 || dh != 0)
-        SetWindowPos(Handle(), nullptr, x - dw / 2, y - dh / 2, width + dw, height + dh, SWP_NOZORDER | SWP_NOACTIVATE);
+    // The system's word on the window's dpi is the last, should it differ from the monitor's.
+    if (const int own = DpiOfWindow(Handle()); own != dpi_) {
+        dpi_ = own;
+        fonts_ = FontSet(dpi_);
+    }
+    FitClientArea();
 
     SendMessageW(Handle(), WM_SETICON, ICON_BIG,
                  reinterpret_cast<LPARAM>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXICON),
@@ -92,7 +100,7 @@ TForm1::TForm1(HINSTANCE instance, System& system)
                  reinterpret_cast<LPARAM>(LoadImageW(instance, L"MAINICON", IMAGE_ICON,
                                                      GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
                                                      LR_SHARED)));
-    tips_ = CreateToolTipWindow(Handle(), 360);
+    tips_ = CreateToolTipWindow(Handle(), Scaled(kTipWidth, dpi_));
     CreateControls();
     ApplyLanguage();
     FormCreate();
@@ -167,16 +175,22 @@ void TForm1::ApplyLanguage() {
 }
 
 void TForm1::ShowWarningText(const Warning& warning) {
-    const auto [label, hwnd] = warning;
+    SetWindowTextW(warning.hwnd, LabelTextIn(*warning.label, kThisBuild, InterfaceLanguage()).c_str());
+    const Place place = WarningPlace(warning);
+    SetWindowPos(warning.hwnd, nullptr, 0, 0, place.width, place.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(GetParent(warning.hwnd), nullptr, TRUE);
+}
+
+Place TForm1::WarningPlace(const Warning& warning) {
+    const WarningLabel& label = *warning.label;
     const std::string_view language = InterfaceLanguage();
-    const std::wstring text = LabelTextIn(*label, kThisBuild, language);
-    SetWindowTextW(hwnd, text.c_str());
     // Chinese keeps each build's designed width; another language gets room for its text.
-    int width = LabelWidth(*label, kThisBuild);
+    int width = Scaled(LabelWidth(label, kThisBuild), dpi_);
     if (language != kDefaultLanguage)
-        width = std::max<int>(width, TextSize(hwnd, fonts_.Get(FontKind::Normal), text).value_or(SIZE{}).cx);
-    SetWindowPos(hwnd, nullptr, 0, 0, width, label->height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    InvalidateRect(GetParent(hwnd), nullptr, TRUE);
+        width = std::max<int>(width, TextSize(warning.hwnd, fonts_.Get(FontKind::Normal), LabelTextIn(label, kThisBuild, language))
+                                         .value_or(SIZE{})
+                                         .cx);
+    return {Scaled(label.x, dpi_), Scaled(label.y, dpi_), width, Scaled(label.height, dpi_)};
 }
 
 void TForm1::Language1Click() {
@@ -210,7 +224,7 @@ void TForm1::CreateControls() {
             if (window->Handle() == parent) parentBox = dynamic_cast<Container*>(window.get());
         const COLORREF ground = parentBox ? parentBox->Background() : GetSysColor(COLOR_BTNFACE);
         const HFONT font = fonts_.Get(entry.font);
-        Place place = entry.place;
+        const Place place = PlaceOf(entry, parent);
         HWND hwnd = nullptr;
         switch (entry.kind) {
         case ControlKind::Panel: {
@@ -220,11 +234,6 @@ void TForm1::CreateControls() {
             break;
         }
         case ControlKind::Label:
-            if (place.width == 0) {
-                const SIZE size = TextSize(parent, font, entry.caption).value_or(SIZE{});
-                place.width = size.cx;
-                place.height = size.cy;
-            }
             hwnd = CreateLabel(parent, id, entry.caption, place, font, entry.handCursor);
             break;
         case ControlKind::Button:
@@ -236,7 +245,7 @@ void TForm1::CreateControls() {
                                    GetModuleHandleW(nullptr), nullptr);
             break;
         case ControlKind::PageControl:
-            hwnd = CreateTabControl(parent, id, place, font, kTabHeight);
+            hwnd = CreateTabControl(parent, id, place, font, Scaled(kTabHeight, dpi_));
             break;
         case ControlKind::ProgressBar:
             hwnd = CreateProgressBar(parent, id, place);
@@ -255,6 +264,78 @@ void TForm1::CreateControls() {
         created_.push_back({&entry, hwnd});
         if (entry.kind == ControlKind::PageControl) CreatePages(hwnd);
     }
+}
+
+Place TForm1::PlaceOf(const ControlEntry& entry, HWND parent) {
+    Place place = Scaled(entry.place, dpi_);
+    if (entry.kind == ControlKind::Label && entry.place.width == 0) {  // as wide and high as its text
+        const SIZE size = TextSize(parent, fonts_.Get(entry.font), entry.caption).value_or(SIZE{});
+        place.width = size.cx;
+        place.height = size.cy;
+    }
+    return place;
+}
+
+void TForm1::FitClientArea() {
+    RECT client, window;
+    GetClientRect(Handle(), &client);
+    GetWindowRect(Handle(), &window);
+    // A menu bar that wraps takes more: the window grows around the client area, keeping its centre.
+    const int dw = Scaled(kForm1ClientWidth, dpi_) - client.right, dh = Scaled(kForm1ClientHeight, dpi_) - client.bottom;
+    if (dw != 0 || dh != 0)
+        SetWindowPos(Handle(), nullptr, window.left - dw / 2, window.top - dh / 2, window.right - window.left + dw,
+                     window.bottom - window.top + dh, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm1::Rescale(int dpi, const RECT& suggested) {
+    if (dpi <= 0) return;
+    dpi_ = dpi;
+    // The old fonts go once every control has the new ones.
+    const FontSet previous = std::exchange(fonts_, FontSet(dpi_));
+    SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    FitClientArea();
+    SendMessageW(tips_, TTM_SETMAXTIPWIDTH, 0, Scaled(kTipWidth, dpi_));
+
+    const auto place = [](HWND hwnd, Place p) {
+        SetWindowPos(hwnd, nullptr, p.x, p.y, p.width, p.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    };
+    const auto setFont = [](HWND hwnd, HFONT font) { SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE); };
+    for (const auto& [entry, hwnd] : created_) {
+        const ControlKind kind = entry->kind;
+        if (kind == ControlKind::Label || kind == ControlKind::Button || kind == ControlKind::PageControl)
+            setFont(hwnd, fonts_.Get(entry->font));
+        if (kind == ControlKind::PageControl)
+            SendMessageW(hwnd, TCM_SETITEMSIZE, 0, MAKELPARAM(0, Scaled(kTabHeight, dpi_)));
+        place(hwnd, PlaceOf(*entry, GetParent(hwnd)));
+    }
+    sheetPlace_ = SheetPlace();
+    for (HWND sheet : sheets_) place(sheet, sheetPlace_);
+    // Each page's boxes where they stand at the new dpi, scrolled as far in proportion as before.
+    const auto scrolled = [this](HWND scrollBox) {
+        for (const ScrollBox* box : scrollBoxes_)
+            if (box->Handle() == scrollBox) return box->Position();
+        return 0;
+    };
+    for (ScrollBox* box : scrollBoxes_) {
+        box->Rescale(dpi_);
+        place(box->Handle(), Scaled(Place{kScrollBox.x, kScrollBox.y, kScrollBox.width, kScrollBox.height}, dpi_));
+    }
+    for (const Warning& warning : warnings_) {
+        setFont(warning.hwnd, fonts_.Get(FontKind::Normal));
+        Place p = WarningPlace(warning);
+        p.y -= scrolled(GetParent(warning.hwnd));
+        place(warning.hwnd, p);
+    }
+    for (const Box& box : boxes_) {
+        if (!box.hwnd) continue;
+        setFont(box.hwnd, fonts_.Get(FontKind::Normal));
+        Place p = BoxPlace(*box.tweak);
+        p.y -= scrolled(GetParent(box.hwnd));
+        place(box.hwnd, p);
+    }
+    for (ScrollBox* box : scrollBoxes_) box->UpdateRange();
+    RedrawWindow(Handle(), nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME);
 }
 
 void TForm1::Show(int showCommand) {
@@ -445,6 +526,18 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case kStatesReady:
         TakeStates();
         return 0;
+    case WM_DPICHANGED:
+        // The dpi the message carries: the window's own may not have followed yet (under Wine it never does).
+        Rescale(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        return 0;
+    case WM_GETDPISCALEDSIZE: {
+        // The client area keeps its proportion: exactly the layout at the new dpi, with the frame at that dpi.
+        const int dpi = static_cast<int>(wParam);
+        const RECT frame = FrameAround({0, 0, Scaled(kForm1ClientWidth, dpi), Scaled(kForm1ClientHeight, dpi)}, kStyle,
+                                       true, kExStyle, dpi);
+        *reinterpret_cast<SIZE*>(lParam) = {frame.right - frame.left, frame.bottom - frame.top};
+        return TRUE;
+    }
     case kSettleFrequency: {
         const JournalFolderResult folder = OpenJournalFolder();
         TellMovedAside(folder);

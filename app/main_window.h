@@ -79,6 +79,18 @@ private:
     };
 
     void CreateControls();
+    // The client area is what the layout is drawn for, whatever the frame and the menu bar take.
+    void FitClientArea();
+    // Where a control of the layout, a box and a page's warning stand at the window's dpi: at
+    // creation and after a change of dpi alike.
+    Place PlaceOf(const ControlEntry& entry, HWND parent);
+    Place BoxPlace(const Tweak& tweak) const;
+    Place WarningPlace(const Warning& warning);
+    // The window laid out anew at `dpi` in the rectangle the system suggests (WM_DPICHANGED): fonts
+    // made anew, every control placed from its 96-dpi figures, scroll positions kept in proportion.
+    void Rescale(int dpi, const RECT& suggested);
+    // The sheets' place inside the tab control, as it is now.
+    Place SheetPlace() const;
     void CreatePages(HWND pageControl);
     // The pages are built piece by piece: the first before the window shows, the others in slices
     // on a timer, so that the window answers meanwhile. False once every page is complete.
@@ -113,6 +125,7 @@ private:
                                          DWORD_PTR form);
 
     System& system_;
+    int dpi_ = 96;  // the window's, which every place and font is made for
     FontSet fonts_;
     std::vector<std::unique_ptr<Window>> owned_;  // panel, sheets, scroll boxes, pictures
     Form1Handles controls_;
@@ -120,6 +133,7 @@ private:
     std::vector<Warning> warnings_;  // the pages' warning labels
     std::vector<Box> boxes_;  // component order
     std::vector<HWND> sheets_;
+    std::vector<ScrollBox*> scrollBoxes_;  // one per page built, in page order
     Place sheetPlace_;
     std::size_t pagesBuilt_ = 0;     // complete pages, from the first
     ScrollBox* building_ = nullptr;  // the scroll box of the page being built

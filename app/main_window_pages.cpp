@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "app/display_scale.h"
 #include "catalogue/language_captions.h"
 #include "engine/settings/languages.h"
 
@@ -44,13 +45,21 @@ void TForm1::CreatePages(HWND pageControl) {
         item.pszText = caption.data();
         SendMessageW(pageControl, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
     }
-    RECT area;
-    GetClientRect(pageControl, &area);
-    SendMessageW(pageControl, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
-    sheetPlace_ = Place{area.left, area.top, area.right - area.left, area.bottom - area.top};
+    sheetPlace_ = SheetPlace();
     // Every box is known from the start, made or not: its tick, its state, its place in the order.
     for (const CatalogueTab* tab : tabs)
         for (const Tweak& tweak : tab->tweaks) boxes_.push_back({&tweak, nullptr, tweak.DefaultChecked, std::nullopt, {}});
+}
+
+Place TForm1::SheetPlace() const {
+    RECT area;
+    GetClientRect(controls_.PageControl1, &area);
+    SendMessageW(controls_.PageControl1, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
+    return {area.left, area.top, area.right - area.left, area.bottom - area.top};
+}
+
+Place TForm1::BoxPlace(const Tweak& tweak) const {
+    return Scaled(Place{kBoxX, tweak.Layout.y, tweak.Layout.width, kBoxHeight}, dpi_);
 }
 
 bool TForm1::BuildNextPiece() {
@@ -65,16 +74,18 @@ bool TForm1::BuildNextPiece() {
         sheets_.push_back(sheet->Handle());
         auto box = std::make_unique<ScrollBox>(
             sheet->Handle(), kFirstScrollBoxId + page,
-            Place{kScrollBox.x, kScrollBox.y, kScrollBox.width, kScrollBox.height});
+            Scaled(Place{kScrollBox.x, kScrollBox.y, kScrollBox.width, kScrollBox.height}, dpi_), dpi_);
         if (tab.label) {
             const WarningLabel& label = *tab.label;
-            HWND hwnd = CreateLabel(box->Handle(), kLabel1Id, LabelText(label, kThisBuild),
-                                    Place{label.x, label.y, LabelWidth(label, kThisBuild), label.height},
-                                    fonts_.Get(FontKind::Normal), false);
+            HWND hwnd = CreateLabel(box->Handle(), kLabel1Id, LabelText(label, kThisBuild), {}, fonts_.Get(FontKind::Normal),
+                                    false);
             box->SetTextColour(hwnd, label.colour);
             warnings_.push_back({&label, hwnd});
+            const Place place = WarningPlace(warnings_.back());
+            SetWindowPos(hwnd, nullptr, place.x, place.y, place.width, place.height, SWP_NOZORDER | SWP_NOACTIVATE);
             ShowWarningText(warnings_.back());
         }
+        scrollBoxes_.push_back(box.get());
         building_ = box.get();
         pageEnd_ = nextBox_ + tab.tweaks.size();
         owned_.push_back(std::move(sheet));
@@ -93,7 +104,7 @@ void TForm1::CreateBox(Box& box, HWND scrollBox) {
     const Tweak& tweak = *box.tweak;
     box.hwnd = CreateCheckBox(scrollBox, kFirstBoxId + BoxNumber(tweak),
                               BoxCaptionIn(tweak, kThisBuild, InterfaceLanguage()),
-                              Place{kBoxX, tweak.Layout.y, tweak.Layout.width, kBoxHeight}, fonts_.Get(FontKind::Normal),
+                              BoxPlace(tweak), fonts_.Get(FontKind::Normal),
                               box.tickedAtStart);
     // With the targets already read, if the states came before the box.
     AddToolTip(tips_, Handle(), box.hwnd, BoxTip(tweak));

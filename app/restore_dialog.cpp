@@ -4,7 +4,9 @@
 
 #include <iterator>
 #include <memory>
+#include <utility>
 
+#include "app/display_scale.h"
 #include "app/main_window_layout.h"
 #include "app/restore_report.h"
 #include "app/session_end.h"
@@ -25,6 +27,11 @@ constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
 constexpr int kClientWidth = 720, kClientHeight = 262;
 constexpr int kInnerWidth = kClientWidth - 24;  // 12 pixels each side
 constexpr int kListId = 101;
+// The controls' places (at 96 dpi, as every figure here).
+constexpr Place kLabelPlace{12, 10, kInnerWidth, 16};
+constexpr Place kListPlace{12, 30, kInnerWidth, 184};
+constexpr Place kRestorePlace{kClientWidth - 196, 226, 84, 25};
+constexpr Place kCancelPlace{kClientWidth - 104, 226, 84, 25};
 
 // The list's columns, left to right: the heading's text and the row's cell.
 struct Column {
@@ -74,11 +81,12 @@ private:
 
 }  // namespace
 
-TRestoreDialog::TRestoreDialog(HWND owner, const std::vector<RunListing>& runs) : owner_(owner), runs_(runs) {
+TRestoreDialog::TRestoreDialog(HWND owner, const std::vector<RunListing>& runs)
+    : owner_(owner), runs_(runs), dpi_(DpiOfWindow(owner)), fonts_(dpi_) {
     const TextTable& texts = BuiltInTexts(InterfaceLanguage());
     for (const RunListing& run : runs_) rows_.push_back(MakeRunRow(run, LocalTime, kThisBuild));
-    RECT frame{0, 0, kClientWidth, kClientHeight};
-    AdjustWindowRectEx(&frame, kStyle, FALSE, WS_EX_DLGMODALFRAME);
+    const RECT frame = FrameAround({0, 0, Scaled(kClientWidth, dpi_), Scaled(kClientHeight, dpi_)}, kStyle, false,
+                                   WS_EX_DLGMODALFRAME, dpi_);
     RECT ownerRect{};
     GetWindowRect(owner, &ownerRect);
     const int width = frame.right - frame.left, height = frame.bottom - frame.top;
@@ -90,14 +98,14 @@ TRestoreDialog::TRestoreDialog(HWND owner, const std::vector<RunListing>& runs) 
                     width, height, owner, nullptr, windowClass);
     if (!Handle()) return;
     HFONT font = fonts_.Get(FontKind::Normal);
-    CreateLabel(Handle(), 0, texts.Get("RestoreDialog.Label"), {12, 10, kInnerWidth, 16}, font, false);
-    list_ = CreateListView(Handle(), kListId, {12, 30, kInnerWidth, 184}, font);
+    label_ = CreateLabel(Handle(), 0, texts.Get("RestoreDialog.Label"), Scaled(kLabelPlace, dpi_), font, false);
+    list_ = CreateListView(Handle(), kListId, Scaled(kListPlace, dpi_), font);
     for (int index = 0; const Column& column : kColumns) {
         const std::wstring heading = texts.Get(column.heading);
         LVCOLUMNW header{};
         header.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
         header.fmt = column.format;
-        header.cx = column.width;
+        header.cx = Scaled(column.width, dpi_);
         header.pszText = const_cast<wchar_t*>(heading.c_str());
         SendMessageW(list_, LVM_INSERTCOLUMNW, index++, reinterpret_cast<LPARAM>(&header));
     }
@@ -124,11 +132,31 @@ TRestoreDialog::TRestoreDialog(HWND owner, const std::vector<RunListing>& runs) 
         return false;
     };
     if (!offer(true) && !offer(false) && !runs_.empty()) Select(0);
-    restore_ = CreateButton(Handle(), IDOK, texts.Get("RestoreDialog.Restore").c_str(),
-                            {kClientWidth - 196, 226, 84, 25}, font, true);
-    CreateButton(Handle(), IDCANCEL, texts.Get("RestoreDialog.Cancel").c_str(), {kClientWidth - 104, 226, 84, 25}, font,
-                 false);
+    restore_ = CreateButton(Handle(), IDOK, texts.Get("RestoreDialog.Restore").c_str(), Scaled(kRestorePlace, dpi_),
+                            font, true);
+    cancel_ = CreateButton(Handle(), IDCANCEL, texts.Get("RestoreDialog.Cancel").c_str(), Scaled(kCancelPlace, dpi_),
+                           font, false);
     UpdateRestoreButton();
+}
+
+void TRestoreDialog::Rescale(int dpi, const RECT& suggested) {
+    if (dpi <= 0) return;
+    dpi_ = dpi;
+    const FontSet previous = std::exchange(fonts_, FontSet(dpi_));  // freed once the controls have the new ones
+    const RECT frame = FrameAround({0, 0, Scaled(kClientWidth, dpi_), Scaled(kClientHeight, dpi_)}, kStyle, false,
+                                   WS_EX_DLGMODALFRAME, dpi_);
+    SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    const std::pair<HWND, Place> places[] = {
+        {label_, kLabelPlace}, {list_, kListPlace}, {restore_, kRestorePlace}, {cancel_, kCancelPlace}};
+    for (const auto& [control, figure] : places) {
+        const Place place = Scaled(figure, dpi_);
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.Get(FontKind::Normal)), FALSE);
+        SetWindowPos(control, nullptr, place.x, place.y, place.width, place.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    for (int index = 0; const Column& column : kColumns)
+        SendMessageW(list_, LVM_SETCOLUMNWIDTH, index++, Scaled(column.width, dpi_));
+    InvalidateRect(Handle(), nullptr, TRUE);
 }
 
 std::optional<std::size_t> TRestoreDialog::ShowModal() {
@@ -186,6 +214,9 @@ LRESULT TRestoreDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
     }
     case WM_CLOSE:
         Close(std::nullopt);
+        return 0;
+    case WM_DPICHANGED:
+        Rescale(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         return 0;
     }
     return Default(message, wParam, lParam);

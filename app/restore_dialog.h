@@ -32,13 +32,18 @@ private:
     std::optional<std::size_t> Restorable() const;
     void UpdateRestoreButton();
     void Close(std::optional<std::size_t> chosen);
+    // Laid out anew at `dpi` (WM_DPICHANGED), placed where the system suggests.
+    void Rescale(int dpi, const RECT& suggested);
 
     HWND owner_;
     const std::vector<RunListing>& runs_;
     std::vector<RunRow> rows_;  // what the list shows of each run, and its tooltip
+    int dpi_;
     FontSet fonts_;
+    HWND label_ = nullptr;
     HWND list_ = nullptr;
     HWND restore_ = nullptr;
+    HWND cancel_ = nullptr;
     bool open_ = false;
     std::optional<std::size_t> chosen_;
 };

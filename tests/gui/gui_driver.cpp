@@ -76,6 +76,16 @@ std::wstring AskForText(HWND list, UINT message, WPARAM index, T request, const 
     return memory.ReadText(sizeof request);
 }
 
+}  // namespace
+
+void SendDpiChanged(HWND window, int dpi, const RECT& suggested) {
+    const LentMemory memory(window);
+    memory.Write(0, &suggested, sizeof suggested);
+    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(memory.At(0)));
+}
+
+namespace {
+
 int Columns(HWND list) {
     const HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
     return header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;

@@ -27,6 +27,10 @@ std::vector<std::wstring> ListViewHeadings(HWND list);
 std::vector<std::vector<std::wstring>> ListViewRows(HWND list);
 int ListViewSelection(HWND list);
 
+// WM_DPICHANGED as the system sends it when a window moves to a monitor of another dpi (Wine never
+// sends it): the new dpi, and the suggested window rectangle, lent in the window's process.
+void SendDpiChanged(HWND window, int dpi, const RECT& suggested);
+
 // One copy of the program in a folder of its own, started and watched.
 class Program {
 public:

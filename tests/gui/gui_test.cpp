@@ -20,6 +20,7 @@
 #include "engine/settings/languages.h"
 #include "engine/windows/base/handle.h"
 #include "tests/gui/gui_driver.h"
+#include "tests/gui/layout_check.h"
 
 namespace vorlisk::gui {
 namespace {
@@ -140,10 +141,7 @@ TEST(MainWindow, FirstStartShowsTheLayoutWithTheTrackingBoxesTicked) {
     program.Start();
     HWND form = program.Window();
     EXPECT_EQ(ToUtf8(Text(form)), "Vorlisk V1.5");
-    RECT client{};
-    GetClientRect(form, &client);
-    EXPECT_EQ(client.right, 751);
-    EXPECT_EQ(client.bottom, 573);
+    ExpectMainWindowLayout(program, 96);
 
     HWND tabs = FindWindowExW(form, nullptr, L"SysTabControl32", nullptr);
     ASSERT_NE(tabs, nullptr);
@@ -155,77 +153,8 @@ TEST(MainWindow, FirstStartShowsTheLayoutWithTheTrackingBoxesTicked) {
     EXPECT_EQ(tracking.size(), 17u);
     EXPECT_EQ(TickedBoxes(program), tracking);
 
-    // Controls of the window itself and of the header panel, where the layout puts them.
-    struct Placed {
-        const wchar_t* cls;
-        const wchar_t* text;
-        bool inPanel;
-        RECT rect;
-    };
-    const Placed placed[] = {
-        {L"Button", L"立即获取VPN", true, {292, 20, 292 + 113, 20 + 28}},
-        {L"Button", L"我的IP地址", true, {416, 20, 416 + 113, 20 + 28}},
-        {L"Button", L"应用所选内容", false, {21, 528, 21 + 140, 528 + 28}},
-        {L"Button", L"撤消所选内容", false, {172, 528, 172 + 140, 528 + 28}},
-        {L"SysTabControl32", L"", false, {22, 87, 22 + 539, 87 + 386}},
-        {L"msctls_progress32", L"", false, {22, 488, 22 + 537, 488 + 25}},
-    };
-    HWND panel = GetParent(program.Button(L"立即获取VPN"));
-    ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(GetParent(panel), form);
-    const RECT panelRect = RectIn(panel, form);
-    EXPECT_EQ(panelRect.left, 0);
-    EXPECT_EQ(panelRect.top, 0);
-    EXPECT_EQ(panelRect.right, 751);
-    EXPECT_EQ(panelRect.bottom, 68);
-    for (const Placed& p : placed) {
-        HWND hwnd = program.Find(p.cls, p.text);
-        ASSERT_NE(hwnd, nullptr) << ToUtf8(p.text);
-        const RECT r = RectIn(hwnd, p.inPanel ? panel : form);
-        EXPECT_EQ(r.left, p.rect.left) << ToUtf8(p.text);
-        EXPECT_EQ(r.top, p.rect.top) << ToUtf8(p.text);
-        EXPECT_EQ(r.right, p.rect.right) << ToUtf8(p.text);
-        EXPECT_EQ(r.bottom, p.rect.bottom) << ToUtf8(p.text);
-    }
-    HWND label3 = FindWindowExW(panel, nullptr, L"Static", nullptr);
-    label3 = FindWindowExW(panel, label3, L"Static", nullptr);
-    ASSERT_NE(label3, nullptr);
-    const RECT l3 = RectIn(label3, panel);
-    EXPECT_EQ(l3.left, 50);
-    EXPECT_EQ(l3.top, 39);
-    EXPECT_EQ(l3.right - l3.left, 110);
-    EXPECT_EQ(l3.bottom - l3.top, 13);
-
-    // The two pictures: the banner and the share button.
-    int pictures = 0;
-    for (HWND hwnd = GetWindow(form, GW_CHILD); hwnd; hwnd = GetWindow(hwnd, GW_HWNDNEXT)) {
-        const RECT r = RectIn(hwnd, form);
-        if (r.left == 576 && r.top == 88 && r.right == 576 + 160 && r.bottom == 88 + 466) ++pictures;
-        if (r.left == 338 && r.top == 531 && r.right == 338 + 58 && r.bottom == 531 + 21) ++pictures;
-    }
-    EXPECT_EQ(pictures, 2);
-
-    // Every box in its page's scroll box at 24,24 (481x280), at the row the catalogue gives.
+    // Boxes in component order are siblings in that order: the keyboard's order.
     for (const CatalogueTab* tab : CatalogueTabs()) {
-        for (const Tweak& tweak : tab->tweaks) {
-            HWND box = program.CheckBox(tweak.Control);
-            HWND scrollBox = GetParent(box);
-            HWND sheet = GetParent(scrollBox);
-            ASSERT_EQ(GetParent(sheet), tabs) << ToUtf8(tweak.Control);
-            const RECT s = RectIn(scrollBox, sheet);
-            EXPECT_EQ(s.left, 24);
-            EXPECT_EQ(s.top, 24);
-            EXPECT_EQ(s.right - s.left, 481);
-            EXPECT_EQ(s.bottom - s.top, 280);
-            RECT inner{};
-            GetClientRect(scrollBox, &inner);
-            RECT r = RectIn(box, scrollBox);
-            EXPECT_EQ(r.left, kBoxX) << ToUtf8(tweak.Control);
-            EXPECT_EQ(r.top, tweak.Layout.y) << ToUtf8(tweak.Control);
-            EXPECT_EQ(r.right - r.left, tweak.Layout.width) << ToUtf8(tweak.Control);
-            EXPECT_EQ(r.bottom - r.top, kBoxHeight) << ToUtf8(tweak.Control);
-        }
-        // Boxes in component order are siblings in that order: the keyboard's order.
         HWND previous = nullptr;
         for (const Tweak& tweak : tab->tweaks) {
             HWND box = program.CheckBox(tweak.Control);
@@ -235,11 +164,6 @@ TEST(MainWindow, FirstStartShowsTheLayoutWithTheTrackingBoxesTicked) {
             previous = box;
         }
     }
-    HWND warning = program.Find(L"Static", LabelText(*BuiltInAppsTab().label, kThisBuild));
-    ASSERT_NE(warning, nullptr);
-    const RECT w = RectIn(warning, GetParent(program.CheckBox(L"CheckBox71")));
-    EXPECT_EQ(w.left, 20);
-    EXPECT_EQ(w.top, 19);
 
     // The menu bar (Wine keeps menus per process: its items cannot be read from here).
     EXPECT_NE(GetMenu(form), nullptr);
@@ -962,23 +886,6 @@ TEST(RestorePoint, AWindowEndedDuringThePointLeavesNothingChangedAfterTheNextSta
 
 void SwitchLanguage(Program& program) {
     PostMessageW(program.Window(), WM_COMMAND, MAKEWPARAM(static_cast<WORD>(Command::Language1), 0), 0);
-}
-
-// The check mark and its gap, left of a box's caption.
-constexpr int kCheckMarkWidth = 18;
-
-// Width of `text` in the window's box font (Tahoma, 11 pixels), made and measured here.
-int TextWidth(const std::wstring& text) {
-    const HFONT font = CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
-                                   CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
-    HDC dc = GetDC(nullptr);
-    const HGDIOBJ old = SelectObject(dc, font);
-    SIZE size{};
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
-    DeleteObject(font);
-    return size.cx;
 }
 
 TEST(Language, TheMenuSwitchesEveryTextAtOnceAndKeepsTheTicks) {

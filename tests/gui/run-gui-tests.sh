@@ -3,14 +3,20 @@
 # the window: fonts, Wine's own title bars) on an Xvfb display of its own, once the prefix's desktop
 # shell answers (gui_desktop_holder.exe, beside the program, waits for it). With --screenshots the
 # program, a driver of the real vorlisk.exe, then shows the window in each language, and a
-# screenshot of each is left in WORK.
-# Usage: run-gui-tests.sh [--screenshots] PROGRAM WORK
+# screenshot of each is left in WORK. --dpi N sets the prefix's dpi (HKCU\Control Panel\Desktop
+# LogPixels) before anything runs in it; --screen WxHxD the display's size (default 1024x768x24).
+# Usage: run-gui-tests.sh [--screenshots] [--dpi N] [--screen WxHxD] PROGRAM WORK
 set -u
-screenshots=0
-if [ "${1:-}" = --screenshots ]; then
-    screenshots=1
+screenshots=0 dpi= screen=
+while [ $# -gt 0 ]; do
+    case $1 in
+    --screenshots) screenshots=1 ;;
+    --dpi) dpi=$2; shift ;;
+    --screen) screen=$2; shift ;;
+    *) break ;;
+    esac
     shift
-fi
+done
 program=${1:?program} work=${2:?work folder}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 export WINEPREFIX=$work/wineprefix
@@ -27,7 +33,14 @@ stop() {
     end_gui_session
 }
 trap stop EXIT
-start_gui_session || { echo "no X display" >&2; exit 1; }
+start_gui_session ${screen:+--screen "$screen"} || { echo "no X display" >&2; exit 1; }
+if [ -n "$dpi" ]; then
+    # Read by Wine's processes as they start: the server is ended so that none started before keeps 96.
+    "$WINE64" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f </dev/null >/dev/null 2>&1 ||
+        { echo "cannot set the prefix's dpi" >&2; exit 1; }
+    end_server
+    warm_server
+fi
 
 # Wine's desktop process registers the desktop shell a moment after it starts, ends a few seconds
 # after the last program, and gives up for good when its start takes over ten seconds. The holder
