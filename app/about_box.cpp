@@ -6,6 +6,7 @@
 
 #include "app/commands.h"
 #include "app/display_scale.h"
+#include "app/system_colours.h"
 #include "build_settings.h"
 #include "engine/settings/languages.h"
 
@@ -179,10 +180,15 @@ LRESULT TForm2::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             const auto dc = reinterpret_cast<HDC>(wParam);
             const auto label = reinterpret_cast<HWND>(lParam);
             const bool link = label == label3_ || label == label4_;
-            SetTextColor(dc, link ? kNavy : GetSysColor(COLOR_WINDOWTEXT));
+            SetTextColor(dc, link ? Shown(kNavy, ColourRole::Link) : GetSysColor(COLOR_WINDOWTEXT));
             SetBkMode(dc, TRANSPARENT);
             return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
         }
+        case WM_SYSCOLORCHANGE:
+        case WM_SETTINGCHANGE:
+        case WM_THEMECHANGED:
+            if (ColoursMayHaveChanged(message, wParam)) InvalidateRect(Handle(), nullptr, TRUE);
+            return Default(message, wParam, lParam);
         case WM_DPICHANGED: {
             const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
             Rescale(LOWORD(wParam));

@@ -296,7 +296,19 @@ Container::Container(HWND parent, int id, Place p, COLORREF background, DWORD st
                     p.width, p.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
 }
 
-void Container::SetTextColour(HWND child, COLORREF colour) { textColours_.emplace_back(child, colour); }
+void Container::SetBackground(COLORREF colour) {
+    background_ = colour;
+    brush_ = Brush(CreateSolidBrush(colour));
+}
+
+void Container::SetTextColour(HWND child, COLORREF colour) {
+    for (auto& [known, shown] : textColours_)
+        if (known == child) {
+            shown = colour;
+            return;
+        }
+    textColours_.emplace_back(child, colour);
+}
 
 void Container::SetHandCursor(HWND child) { handChildren_.push_back(child); }
 

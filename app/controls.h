@@ -125,6 +125,8 @@ public:
               bool visible = true);
 
     COLORREF Background() const { return background_; }
+    // Both take effect at the next painting.
+    void SetBackground(COLORREF colour);
     void SetTextColour(HWND child, COLORREF colour);
     void SetHandCursor(HWND child);
 

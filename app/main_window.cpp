@@ -7,6 +7,7 @@
 
 #include "app/box_marks.h"
 #include "app/display_scale.h"
+#include "app/system_colours.h"
 #include "app/restore_dialog.h"
 #include "app/run_report.h"
 #include "app/session_end.h"
@@ -219,9 +220,7 @@ void TForm1::CreateControls() {
     for (const ControlEntry& entry : Form1Controls()) {
         const int id = IdOf(entry.command);
         HWND parent = entry.parent ? controls_.*entry.parent : Handle();
-        Container* parentBox = nullptr;
-        for (const auto& window : owned_)
-            if (window->Handle() == parent) parentBox = dynamic_cast<Container*>(window.get());
+        Container* parentBox = ContainerOf(parent);
         const COLORREF ground = parentBox ? parentBox->Background() : GetSysColor(COLOR_BTNFACE);
         const HFONT font = fonts_.Get(entry.font);
         const Place place = PlaceOf(entry, parent);
@@ -257,12 +256,28 @@ void TForm1::CreateControls() {
             break;
         }
         }
-        if (parentBox && entry.textColour != CLR_INVALID) parentBox->SetTextColour(hwnd, entry.textColour);
         if (parentBox && entry.handCursor && entry.kind == ControlKind::Label) parentBox->SetHandCursor(hwnd);
         if (entry.hint) AddToolTip(tips_, Handle(), hwnd, entry.hint);
         if (entry.handle) controls_.*entry.handle = hwnd;
         created_.push_back({&entry, hwnd});
         if (entry.kind == ControlKind::PageControl) CreatePages(hwnd);
+    }
+    ApplyColours();
+}
+
+Container* TForm1::ContainerOf(HWND hwnd) const {
+    for (const auto& window : owned_)
+        if (window->Handle() == hwnd) return dynamic_cast<Container*>(window.get());
+    return nullptr;
+}
+
+void TForm1::ApplyColours() {
+    for (const auto& [entry, hwnd] : created_) {
+        if (entry->kind == ControlKind::Panel)
+            if (Container* panel = ContainerOf(hwnd)) panel->SetBackground(Shown(kPanel1Colour, ColourRole::Ground));
+        if (entry->textColour != CLR_INVALID)
+            if (Container* ground = ContainerOf(GetParent(hwnd)))
+                ground->SetTextColour(hwnd, Shown(entry->textColour, entry->handCursor ? ColourRole::Link : ColourRole::Text));
     }
 }
 
@@ -526,6 +541,18 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case kStatesReady:
         TakeStates();
         return 0;
+    case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE:
+    case WM_THEMECHANGED:
+        if (ColoursMayHaveChanged(message, wParam)) {
+            ApplyColours();
+            // The common controls hear of the system's colours from their top-level window.
+            if (message == WM_SYSCOLORCHANGE)
+                for (HWND child = GetWindow(Handle(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+                    SendMessageW(child, message, wParam, lParam);
+            RedrawWindow(Handle(), nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
+        }
+        return Default(message, wParam, lParam);
     case WM_DPICHANGED:
         // The dpi the message carries: the window's own may not have followed yet (under Wine it never does).
         Rescale(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));

@@ -79,6 +79,11 @@ private:
     };
 
     void CreateControls();
+    // The header panel's ground and the texts on it: fixed, or the system's with a high-contrast
+    // theme on; again whenever the theme changes.
+    void ApplyColours();
+    // The program's own container window of that handle (the panel, a sheet, a scroll box), if any.
+    Container* ContainerOf(HWND hwnd) const;
     // The client area is what the layout is drawn for, whatever the frame and the menu bar take.
     void FitClientArea();
     // Where a control of the layout, a box and a page's warning stand at the window's dpi: at
