@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "app/commands.h"
+#include "app/display_scale.h"
+#include "app/window_icons.h"
 #include "build_settings.h"
 #include "engine/settings/languages.h"
 
@@ -66,7 +68,9 @@ TForm2::TForm2(HINSTANCE instance, HWND owner, ShellAndPower& shell) : owner_(ow
     // Owned by the main window: above it, no task-bar button of its own. Hidden until asked for.
     CreateOwnWindow(0, kStyle, kCaption, CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
                     frame.bottom - frame.top, owner, nullptr, windowClass);
-    if (Handle()) CreateControls(instance);
+    if (!Handle()) return;
+    SetProgramIcons(Handle(), instance, DpiOfWindow(Handle()));
+    CreateControls(instance);
 }
 
 void TForm2::CreateControls(HINSTANCE instance) {

@@ -5,11 +5,13 @@
 #include <algorithm>
 
 #include "app/box_marks.h"
+#include "app/display_scale.h"
 #include "app/restore_dialog.h"
 #include "app/run_report.h"
 #include "app/session_end.h"
 #include "app/settings_ini.h"
 #include "app/shell_links.h"
+#include "app/window_icons.h"
 #include "app/window_run.h"
 #include "catalogue/language_captions.h"
 #include "engine/model/start_decision.h"
@@ -85,13 +87,7 @@ TForm1::TForm1(HINSTANCE instance, System& system)
     if (dw != 0 || dh != 0)
         SetWindowPos(Handle(), nullptr, x - dw / 2, y - dh / 2, width + dw, height + dh, SWP_NOZORDER | SWP_NOACTIVATE);
 
-    SendMessageW(Handle(), WM_SETICON, ICON_BIG,
-                 reinterpret_cast<LPARAM>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXICON),
-                                                     GetSystemMetrics(SM_CYICON), LR_SHARED)));
-    SendMessageW(Handle(), WM_SETICON, ICON_SMALL,
-                 reinterpret_cast<LPARAM>(LoadImageW(instance, L"MAINICON", IMAGE_ICON,
-                                                     GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
-                                                     LR_SHARED)));
+    SetProgramIcons(Handle(), instance, DpiOfWindow(Handle()));
     tips_ = CreateToolTipWindow(Handle(), 360);
     CreateControls();
     ApplyLanguage();
@@ -242,7 +238,8 @@ void TForm1::CreateControls() {
             hwnd = CreateProgressBar(parent, id, place);
             break;
         case ControlKind::Picture: {
-            auto picture = std::make_unique<Picture>(parent, id, place, entry.pngResource, ground);
+            auto picture = std::make_unique<Picture>(
+                parent, id, place, SIZE{entry.place.width, entry.place.height}, entry.picture, ground);
             hwnd = picture->Handle();
             owned_.push_back(std::move(picture));
             break;
