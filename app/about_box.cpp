@@ -7,6 +7,7 @@
 #include "app/commands.h"
 #include "app/display_scale.h"
 #include "app/system_colours.h"
+#include "app/window_icons.h"
 #include "build_settings.h"
 #include "engine/settings/languages.h"
 
@@ -71,7 +72,9 @@ TForm2::TForm2(HINSTANCE instance, HWND owner, ShellAndPower& shell)
     // Owned by the main window: above it, no task-bar button of its own. Hidden until asked for.
     CreateOwnWindow(0, kStyle, kCaption, CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
                     frame.bottom - frame.top, owner, nullptr, windowClass);
-    if (Handle()) CreateControls(instance);
+    if (!Handle()) return;
+    SetProgramIcons(Handle(), instance, dpi_);
+    CreateControls(instance);
 }
 
 void TForm2::CreateControls(HINSTANCE instance) {
@@ -109,6 +112,7 @@ void TForm2::Rescale(int dpi) {
     SetWindowPos(Handle(), nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.Get(FontKind::Normal)), FALSE);
+    SetProgramIcons(Handle(), GetModuleHandleW(nullptr), dpi_);
     for (const auto& control : kControls) {
         HWND child = GetDlgItem(Handle(), control.id);
         const Place place = Scaled(Place{control.x, control.y, control.width, control.height}, dpi_);

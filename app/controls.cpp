@@ -1,65 +1,16 @@
 #include "app/controls.h"
 
 #include <commctrl.h>
-#include <wincodec.h>
 
 #include <algorithm>
 #include <iterator>
 #include <type_traits>
 
 #include "engine/base/text.h"
-#include "engine/windows/base/com_ptr.h"
 
 namespace vorlisk {
 
 namespace {
-
-// Decodes a PNG resource into a top-down 32-bit premultiplied DIB section.
-Bitmap LoadPngResource(int resource, int& width, int& height) {
-    HMODULE module = GetModuleHandleW(nullptr);
-    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(resource), MAKEINTRESOURCEW(10) /* RT_RCDATA */);
-    if (!found) return {};
-    HGLOBAL loaded = LoadResource(module, found);
-    const void* bytes = loaded ? LockResource(loaded) : nullptr;
-    const DWORD size = SizeofResource(module, found);
-    if (!bytes || size == 0) return {};
-
-    ComPtr<IWICImagingFactory> factory;
-    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                factory.ReceiveVoid())))
-        return {};
-    ComPtr<IWICStream> stream;
-    if (FAILED(factory->CreateStream(stream.Receive())) ||
-        FAILED(stream->InitializeFromMemory(static_cast<BYTE*>(const_cast<void*>(bytes)), size)))
-        return {};
-    ComPtr<IWICBitmapDecoder> decoder;
-    if (FAILED(factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnLoad,
-                                                decoder.Receive())))
-        return {};
-    ComPtr<IWICBitmapFrameDecode> frame;
-    if (FAILED(decoder->GetFrame(0, frame.Receive()))) return {};
-    ComPtr<IWICFormatConverter> converter;
-    if (FAILED(factory->CreateFormatConverter(converter.Receive())) ||
-        FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr,
-                                     0.0, WICBitmapPaletteTypeCustom)))
-        return {};
-    UINT w = 0, h = 0;
-    if (FAILED(converter->GetSize(&w, &h)) || w == 0 || h == 0) return {};
-
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = static_cast<LONG>(w);
-    info.bmiHeader.biHeight = -static_cast<LONG>(h);
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    Bitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!bitmap || FAILED(converter->CopyPixels(nullptr, w * 4, w * h * 4, static_cast<BYTE*>(bits)))) return {};
-    width = static_cast<int>(w);
-    height = static_cast<int>(h);
-    return bitmap;
-}
 
 HWND CreateChild(const wchar_t* windowClass, DWORD exStyle, DWORD style, const std::wstring& text, Place p,
                  HWND parent, int id, HFONT font) {
@@ -437,33 +388,67 @@ LRESULT ScrollBox::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 // ---- Picture ----
 
-Picture::Picture(HWND parent, int id, Place p, int pngResource, COLORREF background)
-    : background_(CreateSolidBrush(background)) {
-    bitmap_ = LoadPngResource(pngResource, width_, height_);
+Picture::Picture(HWND parent, int id, Place p, SIZE size96, PictureSources sources, COLORREF background)
+    : sources_(sources), size96_(size96), background_(CreateSolidBrush(background)) {
+    // Its first WM_SIZE, sent while it is made, makes its first bitmap.
     CreateOwnWindow(0, WS_CHILD | WS_VISIBLE, L"", p.x, p.y, p.width, p.height, parent,
                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
 }
 
+void Picture::Fit(int width, int height) {
+    const auto decoded = [](std::optional<Pixels>& pixels, int resource) -> const Pixels& {
+        if (!pixels) pixels = DecodePngResource(resource);
+        return *pixels;
+    };
+    const Pixels& small = decoded(small_, sources_.png);
+    if (small.Empty() || size96_.cx <= 0 || size96_.cy <= 0) return;
+    const int w = MulDiv(small.width, width, size96_.cx), h = MulDiv(small.height, height, size96_.cy);
+    if (bitmap_ && w == width_ && h == height_) return;
+    const Pixels* chosen = &small;
+    Pixels scaled;
+    if (w != small.width || h != small.height) {
+        const Pixels& large = decoded(large_, sources_.png2x);
+        chosen = &large;
+        if (w != large.width || h != large.height) {
+            scaled = ScaleSmooth(large, w, h);
+            chosen = &scaled;
+        }
+    }
+    bitmap_ = PremultipliedBitmap(*chosen);
+    width_ = w;
+    height_ = h;
+    InvalidateRect(Handle(), nullptr, FALSE);
+}
+
+void Picture::Paint(HDC dc) {
+    RECT r;
+    GetClientRect(Handle(), &r);
+    FillRect(dc, &r, background_.Get());
+    if (!bitmap_) return;
+    const MemoryDc memory(dc);
+    const SelectedObject selected(memory.Get(), bitmap_.Get());
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    // gdi32's own entry point: msimg32.dll need not be loaded at start for this one call.
+    GdiAlphaBlend(dc, 0, 0, width_, height_, memory.Get(), 0, 0, width_, height_, blend);
+}
+
 LRESULT Picture::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case WM_SIZE:
+        Fit(LOWORD(lParam), HIWORD(lParam));
+        return 0;
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(Handle(), &ps);
-        RECT r;
-        GetClientRect(Handle(), &r);
-        FillRect(dc, &r, background_.Get());
-        if (bitmap_) {
-            const MemoryDc memory(dc);
-            const SelectedObject selected(memory.Get(), bitmap_.Get());
-            BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-            // gdi32's own entry point: msimg32.dll need not be loaded at start for this one call.
-            GdiAlphaBlend(dc, 0, 0, width_, height_, memory.Get(), 0, 0, width_, height_, blend);
-        }
+        Paint(dc);
         EndPaint(Handle(), &ps);
         return 0;
     }
+    case WM_PRINTCLIENT:
+        Paint(reinterpret_cast<HDC>(wParam));
+        return 0;
     case WM_SETCURSOR:
         SetCursor(LoadCursorW(nullptr, IDC_HAND));
         return TRUE;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/gdi.h"
+#include "app/picture_pixels.h"
 
 namespace vorlisk {
 
@@ -165,17 +166,33 @@ private:
     int range_ = 0;
 };
 
-// A PNG picture with transparency, drawn over its parent's background; a click reaches the parent
-// as STN_CLICKED. It shows the hand-point cursor.
+// A picture's PNG resources: as the window shows it at 96 dpi, and the same drawing at twice the size.
+struct PictureSources {
+    int png = 0;
+    int png2x = 0;
+};
+
+// A PNG picture with transparency, drawn from its top left corner over its parent's background; a
+// click reaches the parent as STN_CLICKED. It shows the hand-point cursor. Whenever its size changes
+// (made, or moved to another dpi) it makes its bitmap for the new size, in the proportion its 96-dpi
+// PNG has to its 96-dpi size: that PNG as it is at 96 dpi, the large one as it is at twice the size,
+// else the large one scaled down, never a small one stretched up into a blur.
 class Picture : public Window {
 public:
-    Picture(HWND parent, int id, Place place, int pngResource, COLORREF background);
+    // `size96`: the picture's size at 96 dpi, which its 96-dpi PNG was drawn for.
+    Picture(HWND parent, int id, Place place, SIZE size96, PictureSources sources, COLORREF background);
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    Bitmap bitmap_;  // 32-bit premultiplied BGRA
+    void Fit(int width, int height);
+    void Paint(HDC dc);
+
+    PictureSources sources_;
+    SIZE size96_;
+    std::optional<Pixels> small_, large_;  // decoded when first needed
+    Bitmap bitmap_;                        // 32-bit premultiplied BGRA
     int width_ = 0, height_ = 0;
     Brush background_;
     bool pressed_ = false;

@@ -13,6 +13,7 @@
 #include "app/session_end.h"
 #include "app/settings_ini.h"
 #include "app/shell_links.h"
+#include "app/window_icons.h"
 #include "app/window_run.h"
 #include "catalogue/language_captions.h"
 #include "engine/model/start_decision.h"
@@ -94,13 +95,7 @@ TForm1::TForm1(HINSTANCE instance, System& system)
     }
     FitClientArea();
 
-    SendMessageW(Handle(), WM_SETICON, ICON_BIG,
-                 reinterpret_cast<LPARAM>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXICON),
-                                                     GetSystemMetrics(SM_CYICON), LR_SHARED)));
-    SendMessageW(Handle(), WM_SETICON, ICON_SMALL,
-                 reinterpret_cast<LPARAM>(LoadImageW(instance, L"MAINICON", IMAGE_ICON,
-                                                     GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
-                                                     LR_SHARED)));
+    SetProgramIcons(Handle(), instance, dpi_);
     tips_ = CreateToolTipWindow(Handle(), Scaled(kTipWidth, dpi_));
     CreateControls();
     ApplyLanguage();
@@ -250,7 +245,8 @@ void TForm1::CreateControls() {
             hwnd = CreateProgressBar(parent, id, place);
             break;
         case ControlKind::Picture: {
-            auto picture = std::make_unique<Picture>(parent, id, place, entry.pngResource, ground);
+            auto picture = std::make_unique<Picture>(
+                parent, id, place, SIZE{entry.place.width, entry.place.height}, entry.picture, ground);
             hwnd = picture->Handle();
             owned_.push_back(std::move(picture));
             break;
@@ -310,6 +306,7 @@ void TForm1::Rescale(int dpi, const RECT& suggested) {
     SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
     FitClientArea();
+    SetProgramIcons(Handle(), GetModuleHandleW(nullptr), dpi_);
     SendMessageW(tips_, TTM_SETMAXTIPWIDTH, 0, Scaled(kTipWidth, dpi_));
 
     const auto place = [](HWND hwnd, Place p) {

@@ -31,9 +31,9 @@ const std::vector<ControlEntry>& Form1Controls() {
         {.name = L"ProgressBar1", .kind = ControlKind::ProgressBar, .place = {22, 488, 537, 25},
          .handle = &Form1Handles::ProgressBar1},
         {.name = L"Image2", .kind = ControlKind::Picture, .place = {338, 531, 58, 21},
-         .handCursor = true, .pngResource = IDR_PNG_SHARE, .command = Command::Image2},
+         .handCursor = true, .picture = {IDR_PNG_SHARE, IDR_PNG_SHARE_2X}, .command = Command::Image2},
         {.name = L"Image1", .kind = ControlKind::Picture, .place = {576, 88, 160, 466},
-         .handCursor = true, .pngResource = IDR_PNG_BANNER, .command = Command::Image1},
+         .handCursor = true, .picture = {IDR_PNG_BANNER, IDR_PNG_BANNER_2X}, .command = Command::Image1},
     };
     return controls;
 }

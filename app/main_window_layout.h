@@ -83,7 +83,7 @@ struct ControlEntry {
     bool handCursor = false;
     bool defaultButton = false;
     const wchar_t* hint = nullptr;
-    int pngResource = 0;
+    PictureSources picture{};              // a picture's PNGs
     Command command = Command::None;       // what a click does
     HWND Form1Handles::*handle = nullptr;  // where the window keeps it, if its code uses it
 };
