@@ -1,32 +1,41 @@
 #include "app/box_marks.h"
 
+#include <algorithm>
+
 namespace vorlisk {
 
 std::optional<StateMark> MarkOf(TweakState state) {
     switch (state) {
-    case TweakState::Applied: return StateMark{L"\u25CF", "StateMark.Applied"};     // filled circle
-    case TweakState::NotApplied: return StateMark{L"\u2013", "StateMark.NotApplied"};  // a dash: Tahoma has no hollow circle, it would look like a box
-    case TweakState::Partly: return StateMark{L"\u25D0", "StateMark.Partly"};        // half-filled
-    case TweakState::Unknown: return StateMark{L"?", "StateMark.Unknown"};
+    case TweakState::Applied: return StateMark{MarkShape::Filled, "StateMark.Applied"};
+    case TweakState::NotApplied: return StateMark{MarkShape::Ring, "StateMark.NotApplied"};
+    case TweakState::Partly: return StateMark{MarkShape::HalfFilled, "StateMark.Partly"};
+    case TweakState::Unknown: return StateMark{MarkShape::Question, "StateMark.Unknown"};
     case TweakState::NotApplicable: break;
     }
     return std::nullopt;
 }
 
-MarkFit FitMark(int captionRight, int glyphWidth, int glyphAndWordWidth, int boxWidth) {
-    if (captionRight + kMarkGap + glyphAndWordWidth <= boxWidth) return MarkFit::GlyphAndWord;
+ShapeSize ShapeSizeFor(int emHeight) {
+    // About two thirds of the characters' height, as a round glyph of the font would be; never so
+    // small that a ring and a filled circle look alike.
+    const int side = std::max(5, (2 * emHeight + 1) / 3) | 1;
+    // As thick as the font's own strokes: about a tenth of its height.
+    const int stroke = std::max(1, (emHeight + 5) / 10);
+    return {side, stroke};
+}
+
+MarkFit FitMark(int captionRight, int glyphWidth, int glyphAndWordWidth, int boxWidth, int gap) {
+    if (captionRight + gap + glyphAndWordWidth <= boxWidth) return MarkFit::GlyphAndWord;
     // A glyph is never left out: without it the state would not show at all.
     (void)glyphWidth;
     return MarkFit::Glyph;
 }
 
-std::wstring MarkText(const StateMark& mark, MarkFit fit, const TextTable& texts) {
-    switch (fit) {
-    case MarkFit::Nothing: return {};
-    case MarkFit::Glyph: return mark.glyph;
-    case MarkFit::GlyphAndWord: return std::wstring(mark.glyph) + L" " + texts.Get(mark.wordKey);
-    }
-    return {};
+std::wstring MarkWord(const StateMark& mark, const TextTable& texts) { return texts.Get(mark.wordKey); }
+
+std::wstring MarkDescription(std::optional<TweakState> state, const TextTable& texts) {
+    const std::optional<StateMark> mark = state ? MarkOf(*state) : std::nullopt;
+    return mark ? MarkWord(*mark, texts) : std::wstring();
 }
 
 namespace {

@@ -24,6 +24,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     const vorlisk::ReadConnections connections;
     const auto system = vorlisk::MakeWindowsSystem();
     vorlisk::TForm1 form1(instance, *system);
+    // The boxes' states for screen readers, through the system's service made on this thread.
+    form1.SetBoxAnnotations(vorlisk::SystemBoxAnnotations());
     vorlisk::Form1 = &form1;
     vorlisk::CreateForm2(instance, form1.Handle());
     form1.Show(showCommand);

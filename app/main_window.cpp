@@ -145,10 +145,11 @@ void TForm1::ApplyLanguage() {
         SendMessageW(controls_.PageControl1, TCM_SETITEMW, i, reinterpret_cast<LPARAM>(&item));
     }
     for (const Warning& warning : warnings_) ShowWarningText(warning);
-    for (const Box& box : boxes_) {
+    for (Box& box : boxes_) {
         if (!box.hwnd) continue;  // made in the language of the moment when its page is built
         SetWindowTextW(box.hwnd, BoxCaptionIn(*box.tweak, kThisBuild, language).c_str());
         SetToolTipText(tips_, Handle(), box.hwnd, BoxTip(*box.tweak));
+        DescribeBox(box);
     }
 
     const auto& menus = MainMenu1();
@@ -610,6 +611,7 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         // A run half done would leave the machine half changed: the session waits for its end.
         return SessionEndHeld() ? FALSE : TRUE;
     case WM_DESTROY:
+        ClearDescriptions();  // the boxes are still there
         reader_.reset();  // stops at its next tweak; nothing is posted to this window after
         PostQuitMessage(0);
         return 0;

@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "app/box_annotations.h"
 #include "app/box_marks.h"
 #include "app/commands.h"
 #include "app/controls.h"
@@ -28,6 +29,9 @@ public:
     ~TForm1() override;
 
     void Show(int showCommand);
+    // Where the boxes' states go for screen readers (each box's accessible description); none
+    // until given. The boxes made so far are described through the new one at once.
+    void SetBoxAnnotations(std::unique_ptr<BoxAnnotations> annotations);
     // Keyboard use of the window (Tab, arrows, Enter); true when the message was consumed.
     bool PreTranslate(const MSG& msg);
 
@@ -56,6 +60,7 @@ private:
         bool tickedAtStart = false;  // Settings.ini's tick, or the default: what the box is made with
         std::optional<TweakState> state;      // none until first read
         std::vector<TargetReading> targets;  // as last read, for the tooltip
+        std::wstring description;            // as last given to the annotations: given again only when it changes
     };
     // What a box's mark shows: nothing, or the mark and how much of it fits.
     struct ShownMark {
@@ -125,6 +130,10 @@ private:
     void SetRefreshEnabled(bool enabled);
     ShownMark MarkOfBox(const Box& box) const;
     void DrawMark(HWND box) const;
+    // The box's accessible description: its mark's word in the language of the moment.
+    void DescribeBox(Box& box);
+    // Every box's description withdrawn, as the window goes.
+    void ClearDescriptions();
     const Box* BoxOf(HWND hwnd) const;
     static LRESULT CALLBACK BoxProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                          DWORD_PTR form);
@@ -152,6 +161,7 @@ private:
     bool closeRequested_ = false;
     std::unique_ptr<std::remove_pointer_t<HACCEL>, AcceleratorsDeleter> accelerators_;  // F5
     std::unique_ptr<StateReader> reader_;
+    std::unique_ptr<BoxAnnotations> annotations_;
 };
 
 // Sent to a box: what its mark shows, for tests. The low four bits are its TweakState plus one (0

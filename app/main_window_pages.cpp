@@ -110,6 +110,8 @@ void TForm1::CreateBox(Box& box, HWND scrollBox) {
     AddToolTip(tips_, Handle(), box.hwnd, BoxTip(tweak));
     // The mark is drawn after the box's own drawing; the box stays a plain check box.
     SetWindowSubclass(box.hwnd, BoxProcedure, kBoxSubclass, reinterpret_cast<DWORD_PTR>(this));
+    // With its state's description, if the states came before the box.
+    DescribeBox(box);
 }
 
 void TForm1::BuildSlice() {
