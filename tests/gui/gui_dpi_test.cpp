@@ -114,6 +114,45 @@ TEST(At144Dpi, TheAboutBoxIsItsLayoutAtOneAndAHalfTimes) {
     EXPECT_TRUE(Eventually([&] { return !IsWindowVisible(about); }));
 }
 
+TEST(At144Dpi, TheRestoreDialogIsItsLayoutAtOneAndAHalfTimes) {
+    Program program(L"dpi-restore");
+    program.Start();
+    Choose(program, vorlisk::Command::RestoreRun1);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(Eventually([&] {
+        dialog = FindWindowW(L"VorliskRestoreDialog", nullptr);
+        return dialog && IsWindowVisible(dialog);
+    }));
+    RECT client{};
+    GetClientRect(dialog, &client);
+    EXPECT_EQ(client.right, Scaled(720, kPrefixDpi));
+    EXPECT_EQ(client.bottom, Scaled(262, kPrefixDpi));
+    struct Control {
+        const wchar_t* cls;
+        int x, y, width, height;
+    };
+    const Control controls[] = {{L"Static", 12, 10, 696, 16},
+                                {L"SysListView32", 12, 30, 696, 184},
+                                {L"Button", 524, 226, 84, 25},
+                                {L"Button", 616, 226, 84, 25}};
+    std::size_t found = 0;
+    for (HWND child : Children(dialog)) {
+        if (GetParent(child) != dialog) continue;
+        const RECT r = RectIn(child, dialog);
+        for (const Control& c : controls)
+            if (ClassOf(child) == c.cls && r.left == Scaled(c.x, kPrefixDpi) && r.top == Scaled(c.y, kPrefixDpi) &&
+                r.right - r.left == Scaled(c.width, kPrefixDpi) && r.bottom - r.top == Scaled(c.height, kPrefixDpi))
+                ++found;
+    }
+    EXPECT_EQ(found, std::size(controls));
+    HWND list = FindWindowExW(dialog, nullptr, L"SysListView32", nullptr);
+    const int widths[] = {116, 56, 374, 64, 64};
+    for (int column = 0; column < static_cast<int>(std::size(widths)); ++column)
+        EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0), Scaled(widths[column], kPrefixDpi)) << column;
+    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(Eventually([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }));
+}
+
 // Wine never sends WM_DPICHANGED: the test sends it, as Windows does when the window moves to a
 // monitor of another dpi, and the window lays itself out anew at the dpi it carries each time.
 TEST(DpiChange, TheWindowLaysItselfOutAgainAndKeepsTicksFocusAndTab) {
