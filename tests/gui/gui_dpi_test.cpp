@@ -170,13 +170,29 @@ TEST(DpiChange, TheWindowLaysItselfOutAgainAndKeepsTicksFocusAndTab) {
     ASSERT_TRUE(Eventually([&] { return program.Checked(box) != before && FocusOf(program) == box; }));
     const std::set<std::wstring> ticked = TickedBoxes(program);
 
+    // How far the page is scrolled: from where its first box stands against where the layout puts it.
+    HWND scrollBox = GetParent(box);
+    int dpiNow = kPrefixDpi;
+    const auto scrolled = [&] { return Scaled(onPage.Layout.y, dpiNow) - RectIn(box, scrollBox).top; };
+    const auto wheel = [&](int notches) {
+        SendMessageW(scrollBox, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(notches * WHEEL_DELTA)), 0);
+    };
+
     for (const int dpi : {96, 144, 96}) {
         SCOPED_TRACE("moved to a monitor at " + std::to_string(dpi) + " dpi");
+        wheel(-1);  // one notch down: the page scrolled before the move
+        const int before = scrolled();
+        ASSERT_GT(before, 0);
         RECT now{};
         GetWindowRect(form, &now);
         // Where the system would put it, about: the client area is made exact by the window itself.
         const RECT suggested{now.left, now.top, now.left + Scaled(760, dpi), now.top + Scaled(620, dpi)};
         SendDpiChanged(form, dpi, suggested);
+        const int from = dpiNow;
+        dpiNow = dpi;
+        EXPECT_EQ(scrolled(), MulDiv(before, dpi, from)) << "the page is scrolled as far in proportion";
+        wheel(3);  // back to the top, where the layout's figures hold
+        ASSERT_EQ(scrolled(), 0);
         ExpectMainWindowLayout(program, dpi);
         ExpectCaptionsFit(program, dpi);
         EXPECT_EQ(TickedBoxes(program), ticked);
