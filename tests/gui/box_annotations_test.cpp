@@ -31,11 +31,14 @@
 #include "engine/run/recording_system.h"
 #include "engine/settings/languages.h"
 #include "engine/windows/base/com_ptr.h"
+#include "tests/gui/value_by_hand.h"
 
 namespace vorlisk {
 namespace {
 
 using namespace std::chrono_literals;
+using gui::ValueAbsent;
+using gui::ValueSetByHand;
 
 // PROPID_ACC_DESCRIPTION as oleacc documents it.
 constexpr GUID kDescriptionProperty{0x4d48dfe4, 0xbd3f, 0x491f, {0xa6, 0x48, 0x49, 0x2d, 0x6f, 0x20, 0xc5, 0x88}};
@@ -255,34 +258,6 @@ private:
     std::wstring path_, before_;
     bool kept_ = false;
 };
-
-HKEY RootKey(RegistryRoot root) { return root == RegistryRoot::HKLM ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
-
-// One registry value of a tweak's apply list, set as the tweak would and deleted again at the end:
-// its state then reads otherwise, as after a change made by hand.
-class ValueSetByHand {
-public:
-    explicit ValueSetByHand(const TweakAction& step) : step_(step) {
-        const DWORD data = static_cast<DWORD>(step.value);
-        set_ = RegSetKeyValueW(RootKey(step.root), step.path.c_str() + 1, step.name.c_str(), REG_DWORD, &data,
-                               sizeof data) == ERROR_SUCCESS;
-    }
-    ~ValueSetByHand() {
-        if (set_) RegDeleteKeyValueW(RootKey(step_.root), step_.path.c_str() + 1, step_.name.c_str());
-    }
-    ValueSetByHand(const ValueSetByHand&) = delete;
-    ValueSetByHand& operator=(const ValueSetByHand&) = delete;
-    bool Set() const { return set_; }
-
-private:
-    TweakAction step_;
-    bool set_ = false;
-};
-
-bool ValueAbsent(const TweakAction& step) {
-    return RegGetValueW(RootKey(step.root), step.path.c_str() + 1, step.name.c_str(), RRF_RT_ANY, nullptr, nullptr,
-                        nullptr) == ERROR_FILE_NOT_FOUND;
-}
 
 // A box of the first page whose one step sets a value that is not there: applied once it is.
 const Tweak* OneValueTweak(const std::map<HWND, const Tweak*>& made) {

@@ -23,6 +23,7 @@
 #include "engine/base/text.h"
 #include "engine/run/state.h"
 #include "tests/gui/gui_driver.h"
+#include "tests/gui/value_by_hand.h"
 
 namespace vorlisk::gui {
 namespace {
@@ -156,33 +157,6 @@ std::string ShapeFault(const Capture& capture, MarkShape shape, int side, int fr
     }
     return "no shape to look for";
 }
-
-HKEY RootKey(RegistryRoot root) { return root == RegistryRoot::HKLM ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
-
-bool ValueAbsent(const TweakAction& step) {
-    return RegGetValueW(RootKey(step.root), step.path.c_str() + 1, step.name.c_str(), RRF_RT_ANY, nullptr, nullptr,
-                        nullptr) == ERROR_FILE_NOT_FOUND;
-}
-
-// A value of a tweak's apply list, set as the tweak sets it, and deleted again at the end.
-class ValueSetByHand {
-public:
-    explicit ValueSetByHand(const TweakAction& step) : step_(step) {
-        const DWORD data = static_cast<DWORD>(step.value);
-        set_ = RegSetKeyValueW(RootKey(step.root), step.path.c_str() + 1, step.name.c_str(), REG_DWORD, &data,
-                               sizeof data) == ERROR_SUCCESS;
-    }
-    ~ValueSetByHand() {
-        if (set_) RegDeleteKeyValueW(RootKey(step_.root), step_.path.c_str() + 1, step_.name.c_str());
-    }
-    ValueSetByHand(const ValueSetByHand&) = delete;
-    ValueSetByHand& operator=(const ValueSetByHand&) = delete;
-    bool Set() const { return set_; }
-
-private:
-    TweakAction step_;
-    bool set_ = false;
-};
 
 // The steps of a tweak's apply list that set a value not there now.
 std::vector<const TweakAction*> AbsentValues(const Tweak& tweak) {
